@@ -1,0 +1,128 @@
+#include "platform/fault_injection.h"
+
+#include "platform/fatal_io_error.h"
+
+namespace lumatrak {
+namespace {
+
+constexpr std::array<const char*, kFileOpCount> kOpNames = {
+    "open", "create", "read", "write", "seek", "fsync", "rename", "close"};
+
+class FaultInjectingFile : public File {
+ public:
+  FaultInjectingFile(std::unique_ptr<File> base, FaultInjectingFileSystem& fs)
+      : base_(std::move(base)), fs_(fs) {}
+
+  size_t Read(char* buffer, size_t n) override {
+    Check(FileOp::kRead, "read");
+    return base_->Read(buffer, n);
+  }
+
+  void Write(const char* data, size_t n) override {
+    if (const int error = fs_.Count(FileOp::kWrite)) {
+      base_->Write(data, n / 2);
+      throw FatalIoError::FromErrno(name(), "write", error);
+    }
+    base_->Write(data, n);
+  }
+
+  void Seek(uint64_t offset) override {
+    Check(FileOp::kSeek, "seek in");
+    base_->Seek(offset);
+  }
+
+  uint64_t Size() override {
+    Check(FileOp::kSeek, "measure");
+    return base_->Size();
+  }
+
+  void Truncate(uint64_t size) override {
+    Check(FileOp::kWrite, "truncate");
+    base_->Truncate(size);
+  }
+
+  void Sync() override {
+    Check(FileOp::kSync, "sync");
+    base_->Sync();
+  }
+
+  void Close() override {
+    const int error = fs_.Count(FileOp::kClose);
+    base_->Close();
+    if (error) throw FatalIoError::FromErrno(name(), "close", error);
+  }
+
+  const std::string& name() const override { return base_->name(); }
+
+ private:
+  void Check(FileOp op, const char* what) {
+    if (const int error = fs_.Count(op)) throw FatalIoError::FromErrno(name(), what, error);
+  }
+
+  std::unique_ptr<File> base_;
+  FaultInjectingFileSystem& fs_;
+};
+
+}  // namespace
+
+const char* FileOpName(FileOp op) { return kOpNames[static_cast<int>(op)]; }
+
+std::optional<FileOp> FileOpFromName(const std::string& name) {
+  for (int i = 0; i < kFileOpCount; ++i) {
+    if (name == kOpNames[i]) return static_cast<FileOp>(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<FaultPlan> ParseFaultPlan(const std::string& text) {
+  const size_t first = text.find(':');
+  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+  if (second == std::string::npos) return std::nullopt;
+  const std::optional<FileOp> op = FileOpFromName(text.substr(0, first));
+  if (!op) return std::nullopt;
+  try {
+    size_t used = 0;
+    const std::string k_text = text.substr(first + 1, second - first - 1);
+    const long k = std::stol(k_text, &used);
+    if (used != k_text.size() || k < 1) return std::nullopt;
+    const std::string error_text = text.substr(second + 1);
+    const int error = std::stoi(error_text, &used);
+    if (used != error_text.size() || error < 1 || error > 255) return std::nullopt;
+    return FaultPlan{*op, k, error};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+int FaultInjectingFileSystem::Count(FileOp op) {
+  const long call = ++calls_[static_cast<int>(op)];
+  if (!plan_ || fired_ || plan_->op != op || plan_->k != call) return 0;
+  fired_ = true;
+  return plan_->error;
+}
+
+std::unique_ptr<File> FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode,
+                                                     int* error) {
+  const FileOp op = mode == OpenMode::kCreate ? FileOp::kCreate : FileOp::kOpen;
+  if (const int injected = Count(op)) {
+    *error = injected;
+    return nullptr;
+  }
+  std::unique_ptr<File> file = base_.Open(name, mode, error);
+  if (!file) return nullptr;
+  return std::make_unique<FaultInjectingFile>(std::move(file), *this);
+}
+
+void FaultInjectingFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (const int error = Count(FileOp::kRename)) throw FatalIoError::FromErrno(to, "replace", error);
+  base_.Rename(from, to);
+}
+
+void FaultInjectingFileSystem::SyncDirectoryOf(const std::string& name) {
+  if (const int error = Count(FileOp::kSync)) {
+    throw FatalIoError::FromErrno(name, "sync directory of", error);
+  }
+  base_.SyncDirectoryOf(name);
+}
+
+}  // namespace lumatrak

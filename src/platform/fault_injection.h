@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace lumatrak {
+
+// The file operations a fault can be injected into.
+enum class FileOp { kOpen, kCreate, kRead, kWrite, kSeek, kSync, kRename, kClose };
+inline constexpr int kFileOpCount = 8;
+
+const char* FileOpName(FileOp op);
+std::optional<FileOp> FileOpFromName(const std::string& name);
+
+// Make the k-th call (counted from 1) of `op` fail with `error`.
+struct FaultPlan {
+  FileOp op;
+  long k;
+  int error;
+};
+
+// Parses "op:k:errno", e.g. "write:3:28"; nullopt when it does not read.
+std::optional<FaultPlan> ParseFaultPlan(const std::string& text);
+
+// Wraps a file system, counts every operation and, when armed, makes one
+// call fail. Opening and creating fail by returning no file; the others
+// throw as the real ones do. A failing write first writes half its bytes,
+// as a full disk may; a failing close still closes.
+class FaultInjectingFileSystem : public FileSystem {
+ public:
+  explicit FaultInjectingFileSystem(FileSystem& base) : base_(base) {}
+
+  void Arm(const FaultPlan& plan) { plan_ = plan; }
+  bool fired() const { return fired_; }
+  long Calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
+
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, int* error) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& name) override { base_.Remove(name); }
+  void SyncDirectoryOf(const std::string& name) override;
+  std::unique_ptr<StoreLock> LockStore() override { return base_.LockStore(); }
+
+  // Counts a call of `op`; returns the errno to fail it with, or 0.
+  int Count(FileOp op);
+
+ private:
+  FileSystem& base_;
+  std::optional<FaultPlan> plan_;
+  bool fired_ = false;
+  std::array<long, kFileOpCount> calls_{};
+};
+
+}  // namespace lumatrak

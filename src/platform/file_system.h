@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lumatrak {
+
+enum class OpenMode {
+  kRead,       // an existing file, for reading
+  kReadWrite,  // an existing file, for reading and writing
+  kCreate,     // created, or emptied when it exists; reading and writing
+  kAppend,     // an existing file for reading and writing, created empty when missing
+};
+
+// An open file. Every failure throws FatalIoError naming the file; nothing
+// returns an error code. An empty name stands for a standard stream, which
+// Close() flushes but never closes.
+class File {
+ public:
+  virtual ~File() = default;
+
+  // Reads up to n bytes at the current position; returns 0 only at the end.
+  virtual size_t Read(char* buffer, size_t n) = 0;
+  // Writes all n bytes at the current position.
+  virtual void Write(const char* data, size_t n) = 0;
+  virtual void Seek(uint64_t offset) = 0;
+  virtual uint64_t Size() = 0;
+  // Cuts the file to `size` bytes.
+  virtual void Truncate(uint64_t size) = 0;
+  // Forces the written bytes to the disk.
+  virtual void Sync() = 0;
+  // Closes the file; a file dropped without Close() is closed silently.
+  virtual void Close() = 0;
+
+  virtual const std::string& name() const = 0;
+};
+
+// Held while the harvest changes the store; released when destroyed.
+class StoreLock {
+ public:
+  virtual ~StoreLock() = default;
+};
+
+// The program's one door to files. Names are resolved ignoring ASCII case,
+// component by component, so a store written on a DOS disk works as it is.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens `name`; an empty name is standard input (kRead) or standard output
+  // (kCreate, kAppend). Returns nullptr and sets *error to an errno value
+  // when the file cannot be opened; never throws.
+  virtual std::unique_ptr<File> Open(const std::string& name, OpenMode mode, int* error) = 0;
+
+  // Replaces `to` by `from` in one step. Throws FatalIoError.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+
+  // Removes a file if it is there; failures are ignored (used for clean-up).
+  virtual void Remove(const std::string& name) = 0;
+
+  // Forces the directory entry of `name` (after a rename) to the disk.
+  virtual void SyncDirectoryOf(const std::string& name) = 0;
+
+  // Waits for exclusive use of the store in the current directory.
+  virtual std::unique_ptr<StoreLock> LockStore() = 0;
+};
+
+// Opens a file that must be there (or be creatable): throws FatalIoError
+// instead of returning nullptr.
+std::unique_ptr<File> OpenOrStop(FileSystem& fs, const std::string& name, OpenMode mode);
+
+}  // namespace lumatrak

@@ -1,0 +1,146 @@
+#include "platform/memory_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/fatal_io_error.h"
+#include "platform/name_resolution.h"
+
+namespace lumatrak {
+namespace {
+
+class MemoryFile : public File {
+ public:
+  MemoryFile(std::shared_ptr<std::string> data, std::string name, bool standard)
+      : data_(std::move(data)), name_(std::move(name)), standard_(standard) {
+    if (standard_) position_ = data_->size();  // standard output only appends
+  }
+
+  size_t Read(char* buffer, size_t n) override {
+    CheckOpen();
+    if (position_ >= data_->size()) return 0;
+    const size_t got = std::min<uint64_t>(n, data_->size() - position_);
+    std::memcpy(buffer, data_->data() + position_, got);
+    position_ += got;
+    return got;
+  }
+
+  void Write(const char* data, size_t n) override {
+    CheckOpen();
+    if (standard_) position_ = data_->size();
+    if (data_->size() < position_ + n) data_->resize(position_ + n);
+    std::memcpy(data_->data() + position_, data, n);
+    position_ += n;
+  }
+
+  void Seek(uint64_t offset) override {
+    CheckOpen();
+    position_ = offset;
+  }
+
+  uint64_t Size() override {
+    CheckOpen();
+    return data_->size();
+  }
+
+  void Truncate(uint64_t size) override {
+    CheckOpen();
+    data_->resize(size);
+  }
+
+  void Sync() override { CheckOpen(); }
+
+  void Close() override {
+    CheckOpen();
+    closed_ = true;
+  }
+
+  const std::string& name() const override { return name_; }
+
+ private:
+  void CheckOpen() {
+    if (closed_) throw FatalIoError::FromErrno(name_, "use", EBADF);
+  }
+
+  std::shared_ptr<std::string> data_;
+  std::string name_;
+  bool standard_;
+  uint64_t position_ = 0;
+  bool closed_ = false;
+};
+
+class NoLock : public StoreLock {};
+
+}  // namespace
+
+std::string MemoryFileSystem::Resolve(const std::string& name) const {
+  if (files_.count(name) || directories_.count(name)) return name;
+  for (const auto& [stored, data] : files_) {
+    if (EqualsIgnoringCase(stored, name)) return stored;
+  }
+  for (const std::string& dir : directories_) {
+    if (EqualsIgnoringCase(dir, name)) return dir;
+  }
+  return name;
+}
+
+std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode mode, int* error) {
+  if (name.empty()) {
+    const bool reading = mode == OpenMode::kRead;
+    return std::make_unique<MemoryFile>(reading ? stdin_ : stdout_, DisplayName(name, !reading),
+                                        true);
+  }
+  const std::string path = Resolve(name);
+  if (directories_.count(path)) {
+    *error = EISDIR;
+    return nullptr;
+  }
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    if (mode == OpenMode::kRead || mode == OpenMode::kReadWrite) {
+      *error = ENOENT;
+      return nullptr;
+    }
+    it = files_.emplace(path, std::make_shared<std::string>()).first;
+  } else if (mode == OpenMode::kCreate) {
+    it->second->clear();
+  }
+  return std::make_unique<MemoryFile>(it->second, name, false);
+}
+
+void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  auto it = files_.find(Resolve(from));
+  if (it == files_.end()) throw FatalIoError::FromErrno(to, "replace", ENOENT);
+  std::shared_ptr<std::string> data = it->second;
+  const std::string target = Resolve(to);
+  files_.erase(it);
+  // A new object, so a file still open under the old name keeps its old content.
+  files_[target] = std::make_shared<std::string>(*data);
+}
+
+void MemoryFileSystem::Remove(const std::string& name) { files_.erase(Resolve(name)); }
+
+std::unique_ptr<StoreLock> MemoryFileSystem::LockStore() { return std::make_unique<NoLock>(); }
+
+void MemoryFileSystem::WriteFile(const std::string& name, std::string content) {
+  files_[name] = std::make_shared<std::string>(std::move(content));
+}
+
+const std::string* MemoryFileSystem::Find(const std::string& name) const {
+  auto it = files_.find(name);
+  return it == files_.end() ? nullptr : it->second.get();
+}
+
+std::string MemoryFileSystem::Read(const std::string& name) const {
+  const std::string* data = Find(name);
+  return data ? *data : std::string();
+}
+
+std::set<std::string> MemoryFileSystem::Names() const {
+  std::set<std::string> names;
+  for (const auto& [name, data] : files_) names.insert(name);
+  return names;
+}
+
+}  // namespace lumatrak

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace lumatrak {
+
+// A file system held in memory, for tests and fuzzing: no disk is touched.
+// Names resolve as on the real one (exact name first, else the first name in
+// byte order that equals it ignoring ASCII case). Directories are not
+// modelled, except names marked with AddDirectory, which cannot be opened.
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, int* error) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& name) override;
+  void SyncDirectoryOf(const std::string&) override {}
+  std::unique_ptr<StoreLock> LockStore() override;
+
+  void WriteFile(const std::string& name, std::string content);
+  // The content of a file as stored (exact name), or nullptr when absent.
+  const std::string* Find(const std::string& name) const;
+  bool Exists(const std::string& name) const { return Find(name) != nullptr; }
+  std::string Read(const std::string& name) const;
+  void AddDirectory(const std::string& name) { directories_.insert(name); }
+
+  // The standard streams.
+  std::string& standard_input() { return *stdin_; }
+  const std::string& standard_output() const { return *stdout_; }
+
+  // Every stored name, in byte order.
+  std::set<std::string> Names() const;
+
+ private:
+  std::string Resolve(const std::string& name) const;
+
+  std::map<std::string, std::shared_ptr<std::string>> files_;
+  std::set<std::string> directories_;
+  std::shared_ptr<std::string> stdin_ = std::make_shared<std::string>();
+  std::shared_ptr<std::string> stdout_ = std::make_shared<std::string>();
+};
+
+}  // namespace lumatrak

@@ -1,0 +1,36 @@
+#include "platform/test_hooks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace lumatrak {
+
+TestHooks::TestHooks(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock) {
+#ifdef LUMATRAK_TEST_HOOKS
+  if (const char* fault = std::getenv("LUMATRAK_FAULT")) {
+    if (const std::optional<FaultPlan> plan = ParseFaultPlan(fault)) {
+      faults_ = std::make_unique<FaultInjectingFileSystem>(fs_);
+      faults_->Arm(*plan);
+    }
+  }
+  if (const char* today = std::getenv("LUMATRAK_TODAY")) {
+    CalendarDate date{};
+    if (std::sscanf(today, "%d-%d-%d", &date.year, &date.month, &date.day) == 3) {
+      fixed_clock_ = std::make_unique<FixedClock>(date);
+    }
+  }
+#endif
+}
+
+void TestHooks::Finish() {
+#ifdef LUMATRAK_TEST_HOOKS
+  const char* report = std::getenv("LUMATRAK_FAULT_REPORT");
+  if (faults_ && report != nullptr) {
+    std::ofstream(report) << (faults_->fired() ? "fired\n" : "not fired\n");
+  }
+#endif
+}
+
+}  // namespace lumatrak

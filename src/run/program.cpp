@@ -1,0 +1,45 @@
+#include "run/program.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "platform/fatal_io_error.h"
+#include "run/usage.h"
+
+namespace lumatrak {
+
+Settings LoadSettings(Platform& platform, const std::vector<std::string>& args) {
+  Settings settings;
+  ReadConfigurationFile(platform.fs, settings);
+  ParseCommandLine(args, platform.clock, settings);
+  return settings;
+}
+
+int RunProgram(const std::vector<std::string>& args, Platform& platform, std::ostream& out,
+               std::ostream& err) {
+  const auto has = [&](const char* flag) {
+    return std::find(args.begin(), args.end(), flag) != args.end();
+  };
+  if (has("--help")) {
+    out << kUsageText;
+    return 0;
+  }
+  if (has("--version")) {
+    out << "lumatrak " << kVersion << "\n";
+    return 0;
+  }
+  try {
+    Settings settings = LoadSettings(platform, args);
+    (void)settings;
+    return 0;
+  } catch (const FatalIoError& e) {
+    err << "lumatrak: " << e.what() << "\n";
+    return e.number();
+  } catch (const std::bad_alloc&) {
+    err << "lumatrak: out of memory (error " << ENOMEM << ")\n";
+    return ENOMEM;
+  }
+}
+
+}  // namespace lumatrak

@@ -1,0 +1,93 @@
+#include "run/settings.h"
+
+#include "platform/line_reader.h"
+#include "run/text.h"
+
+namespace lumatrak {
+namespace {
+
+std::string CutToText(std::string_view text) {
+  return std::string(text.substr(0, kMaxText));
+}
+
+// S and T take only "" or "+" (on) and "-" (off); other values change nothing.
+void ApplySwitch(std::string& field, const std::string& value) {
+  if (value.empty() || value == "+") field = "YES";
+  if (value == "-") field = "NO";
+}
+
+void ApplyDate(std::string argument, Clock& clock, Settings& settings) {
+  const DateTriple today = Today(clock);
+  if (argument.size() <= 5) argument += "/" + IntToText(today.year);
+  const DateTriple date = ParseDate(argument);
+  if (!date.valid()) return;
+  (settings.startDate.valid() ? settings.endDate : settings.startDate) = date;
+}
+
+}  // namespace
+
+std::string& Settings::Field(int index) {
+  switch (index) {
+    case 1: return logFile;
+    case 2: return reportFile;
+    case 3: return secondReportFile;
+    case 4: return screen;
+    case 5: return separateTimes;
+    case 6: return ignoreListFile;
+    case 7: return exclusiveListFile;
+    default: return fileRequestLog;
+  }
+}
+
+std::string* Settings::FieldForLetter(char letter) {
+  switch (letter) {
+    case 'L': case 'l': return &logFile;
+    case 'R': case 'r': return &reportFile;
+    case 'P': case 'p': return &secondReportFile;
+    case 'S': case 's': return &screen;
+    case 'T': case 't': return &separateTimes;
+    case 'I': case 'i': return &ignoreListFile;
+    case 'X': case 'x': return &exclusiveListFile;
+    case 'F': case 'f': return &fileRequestLog;
+    default: return nullptr;
+  }
+}
+
+void ReadConfigurationFile(FileSystem& fs, Settings& settings) {
+  int error = 0;
+  std::unique_ptr<File> file = fs.Open(kConfigurationFile, OpenMode::kRead, &error);
+  if (!file) return;
+  LineReader reader(*file, 64 * 1024);
+  int position = 1;
+  std::string_view line;
+  while (reader.ReadLine(&line)) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos) continue;  // empty or blank: not a value line
+    line.remove_prefix(start);
+    if (line[0] == '%') continue;
+    if (position <= kSettingCount) settings.Field(position) = UpperCase(line);
+    ++position;
+  }
+  file->Close();
+}
+
+void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settings& settings) {
+  for (const std::string& whole : args) {
+    const std::string argument = CutToText(whole);
+    if (argument.empty() || argument[0] != '-') {
+      ApplyDate(argument, clock, settings);
+      continue;
+    }
+    if (argument.size() < 2) continue;  // "-" alone names no option
+    std::string* field = settings.FieldForLetter(argument[1]);
+    if (field == nullptr) continue;
+    const std::string value = UpperCase(std::string_view(argument).substr(2));
+    if (field == &settings.screen || field == &settings.separateTimes) {
+      ApplySwitch(*field, value);
+    } else {
+      *field = value;
+    }
+  }
+}
+
+}  // namespace lumatrak

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "run/date.h"
+
+namespace lumatrak {
+
+inline constexpr int kSettingCount = 8;
+inline constexpr char kConfigurationFile[] = "Lumatrak.CFG";
+
+// Every choice a run depends on. Values are stored upper-cased and tested
+// only against "NONE" and "NO", exactly. An empty file name is a standard
+// stream.
+struct Settings {
+  std::string logFile = "MQ.LOG";
+  std::string reportFile = "NONE";
+  std::string secondReportFile = "NONE";
+  std::string screen = "YES";
+  std::string separateTimes = "NO";
+  std::string ignoreListFile = "NONE";
+  std::string exclusiveListFile = "NONE";
+  std::string fileRequestLog = "FREQ.LST";
+  DateTriple startDate;
+  DateTriple endDate;
+
+  // The setting at position 1 to 8, in the order of the configuration file.
+  std::string& Field(int index);
+  // The setting of an option letter (either case); nullptr for other letters.
+  std::string* FieldForLetter(char letter);
+};
+
+// Applies the configuration file: up to eight value lines, in the order of
+// the fields; "%" lines are comments and empty or blank lines are skipped.
+// A missing file changes nothing. Read errors throw FatalIoError.
+void ReadConfigurationFile(FileSystem& fs, Settings& settings);
+
+// Applies the arguments (without the program name): options -L -R -P -S -T
+// -I -X -F and dates. Anything else is ignored.
+void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settings& settings);
+
+}  // namespace lumatrak

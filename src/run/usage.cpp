@@ -1,0 +1,33 @@
+#include "run/usage.h"
+
+namespace lumatrak {
+
+const char kVersion[] = LUMATRAK_VERSION;
+
+// Kept in step with the manual page; a test checks that both name every option.
+const char kUsageText[] =
+    "Usage: lumatrak [options] [start-date [end-date]]\n"
+    "\n"
+    "Harvests the mailer log into the statistics files of the current directory,\n"
+    "then reports on the days from start-date to end-date when both are given.\n"
+    "\n"
+    "Options (the value follows the letter directly; letters in either case):\n"
+    "  -Lfile   mailer log to harvest (default MQ.LOG; -L alone: standard input)\n"
+    "  -Rfile   write the report to file (default NONE; -R alone: standard output)\n"
+    "  -Pfile   write the report to a second file too (default NONE)\n"
+    "  -S -S+   show the report on the terminal (default); -S- do not\n"
+    "  -T -T+   show send and receive times separately; -T- one total time (default)\n"
+    "  -Ifile   leave out the systems of this address list (default NONE)\n"
+    "  -Xfile   report only the systems of this address list (default NONE)\n"
+    "  -Ffile   append file requests to this file (default FREQ.LST; NONE: off)\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Dates are month/day/year with a two-digit year: 3/14/94. Without a year,\n"
+    "as in 12/25, the current year is taken. Ranges may cross the century\n"
+    "(12/20/98 1/10/02) and may be given in either order.\n"
+    "\n"
+    "Files: Lumatrak.CFG (settings, read first), LMTRKyy.IDX and LMTRKyy.DAT\n"
+    "(the statistics of year yy). Names are matched ignoring case.\n";
+
+}  // namespace lumatrak

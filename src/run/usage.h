@@ -1,0 +1,8 @@
+#pragma once
+
+namespace lumatrak {
+
+extern const char kVersion[];
+extern const char kUsageText[];
+
+}  // namespace lumatrak

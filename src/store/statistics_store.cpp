@@ -1,0 +1,145 @@
+#include "store/statistics_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <vector>
+
+#include "platform/fatal_io_error.h"
+#include "store/day_record.h"
+#include "store/format.h"
+#include "store/year_file_name.h"
+
+namespace lumatrak {
+namespace {
+
+// Records read at a time from a day data file, so a damaged entry naming
+// millions of records cannot claim memory in proportion.
+constexpr int64_t kReadChunkRecords = 4096;
+
+// Reads exactly n bytes unless the file ends first; returns the bytes read.
+size_t ReadFully(File& file, uint8_t* buffer, size_t n) {
+  size_t have = 0;
+  while (have < n) {
+    const size_t got = file.Read(reinterpret_cast<char*>(buffer) + have, n - have);
+    if (got == 0) break;
+    have += got;
+  }
+  return have;
+}
+
+[[noreturn]] void ShortDayData(const std::string& name, int64_t needed, int64_t held) {
+  throw FatalIoError(name, "read", kExitShortDayData,
+                     "the index names record " + std::to_string(needed) + " but the file holds " +
+                         std::to_string(held));
+}
+
+}  // namespace
+
+bool StatisticsStore::LoadYearIndex(int year) {
+  unsynced_records_ = false;
+  const std::string name = YearFileName(year, kIndexExtension);
+  int error = 0;
+  std::unique_ptr<File> file = fs_.Open(name, OpenMode::kRead, &error);
+  if (!file) {
+    index_.Clear();
+    // Only a missing file means a new year. Any other failure must stop the
+    // run: taking an existing year for new would overwrite its index.
+    if (error == ENOENT) return false;
+    throw FatalIoError::FromErrno(name, "open", error);
+  }
+  uint8_t bytes[kYearIndexSize];
+  if (ReadFully(*file, bytes, kYearIndexSize) != kYearIndexSize) {
+    throw FatalIoError(name, "read", kExitShortYearIndex,
+                       "a year index must hold " + std::to_string(kYearIndexSize) + " bytes");
+  }
+  file->Close();
+  index_ = YearIndex::Decode(bytes);
+  return true;
+}
+
+void StatisticsStore::SaveYearIndex(int year) {
+  if (unsynced_records_) {
+    std::unique_ptr<File> data =
+        OpenOrStop(fs_, YearFileName(year, kHarvestDataExtension), OpenMode::kReadWrite);
+    data->Sync();
+    data->Close();
+    unsynced_records_ = false;
+  }
+  const std::string name = YearFileName(year, kIndexExtension);
+  const std::string temporary = name + ".TMP";
+  uint8_t bytes[kYearIndexSize];
+  index_.Encode(bytes);
+  try {
+    std::unique_ptr<File> file = OpenOrStop(fs_, temporary, OpenMode::kCreate);
+    file->Write(reinterpret_cast<const char*>(bytes), kYearIndexSize);
+    file->Sync();
+    file->Close();
+    fs_.Rename(temporary, name);
+  } catch (...) {
+    fs_.Remove(temporary);
+    throw;
+  }
+  fs_.SyncDirectoryOf(name);
+}
+
+bool StatisticsStore::IsDayStored(int month, int day) const {
+  return YearIndex::InRange(month, day) && index_.At(month, day).first != 0;
+}
+
+void StatisticsStore::FlushDay(SystemList& list, const DateTriple& date) {
+  IndexEntry& entry = index_.At(date.month, date.day);
+  if (list.empty()) {
+    entry = {};
+    return;
+  }
+  const std::string name = YearFileName(date.year, kHarvestDataExtension);
+  std::unique_ptr<File> file = OpenOrStop(fs_, name, OpenMode::kAppend);
+  // A partial record at the end (from an interrupted append) is overwritten.
+  const int64_t held = static_cast<int64_t>(file->Size() / kDayRecordSize);
+  if (held + list.count() > std::numeric_limits<int32_t>::max()) {
+    throw FatalIoError::FromErrno(name, "append to", EFBIG);
+  }
+  std::vector<uint8_t> records(static_cast<size_t>(list.count()) * kDayRecordSize);
+  uint8_t* out = records.data();
+  for (const SystemTotals& totals : list) {
+    DayRecord::FromTotals(totals).Encode(out);
+    out += kDayRecordSize;
+  }
+  file->Seek(static_cast<uint64_t>(held) * kDayRecordSize);
+  file->Write(reinterpret_cast<const char*>(records.data()), records.size());
+  file->Close();
+  entry = {static_cast<int32_t>(held + 1), static_cast<int32_t>(held + list.count())};
+  unsynced_records_ = true;
+  list.Clear();
+}
+
+void StatisticsStore::ReadStoredDay(SystemList& list, int year, int month, int day) {
+  const IndexEntry entry = index_.At(month, day);
+  const std::string name = YearFileName(year, kReportDataExtension);
+  std::unique_ptr<File> file = OpenOrStop(fs_, name, OpenMode::kRead);
+  if (entry.first <= entry.last) {
+    if (entry.first < 1) {
+      throw FatalIoError(name, "read", kExitBadIndexEntry,
+                         "the index names record " + std::to_string(entry.first));
+    }
+    const int64_t held = static_cast<int64_t>(file->Size() / kDayRecordSize);
+    if (entry.last > held) ShortDayData(name, entry.last, held);
+    file->Seek(static_cast<uint64_t>(entry.first - 1) * kDayRecordSize);
+    std::vector<uint8_t> buffer;
+    for (int64_t next = entry.first; next <= entry.last;) {
+      const int64_t batch = std::min<int64_t>(kReadChunkRecords, entry.last - next + 1);
+      buffer.resize(static_cast<size_t>(batch) * kDayRecordSize);
+      if (ReadFully(*file, buffer.data(), buffer.size()) != buffer.size()) {
+        ShortDayData(name, entry.last, next - 1);
+      }
+      for (int64_t i = 0; i < batch; ++i) {
+        MergeStoredRecord(list, DayRecord::Decode(buffer.data() + i * kDayRecordSize));
+      }
+      next += batch;
+    }
+  }
+  file->Close();
+}
+
+}  // namespace lumatrak

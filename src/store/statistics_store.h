@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/file_system.h"
+#include "run/date.h"
+#include "store/system_list.h"
+#include "store/year_index.h"
+
+namespace lumatrak {
+
+// The statistics files of the current directory and the one year index held
+// in memory. Every failure not named below throws FatalIoError.
+class StatisticsStore {
+ public:
+  explicit StatisticsStore(FileSystem& fs) : fs_(fs) {}
+
+  // Holds the year's index; a year without an index file gets an all-zero
+  // table and returns false (no file is created). An index file shorter than
+  // 2976 bytes stops the run; bytes after the 2976th are not read.
+  bool LoadYearIndex(int year);
+
+  // Replaces the year's index file by the held table, atomically: a temporary
+  // file is written and synced, then renamed over the index. When records were
+  // appended since the last save, the day data file is synced first, so no
+  // saved index points past what is on disk.
+  void SaveYearIndex(int year);
+
+  // Whether the held entry of the day names records; false for a month or
+  // day the index has no entry for.
+  bool IsDayStored(int month, int day) const;
+
+  // Appends the list to the day data file of date.year as one record per
+  // system, sets the day's entry of the held index and empties the list. An
+  // empty list stores nothing and leaves the entry (0, 0). Throws
+  // std::out_of_range for a month or day the index has no entry for.
+  void FlushDay(SystemList& list, const DateTriple& date);
+
+  // Merges the records of a stored day of the held year into the list. The
+  // day data file must exist and hold every record the entry names.
+  void ReadStoredDay(SystemList& list, int year, int month, int day);
+
+  const YearIndex& index() const { return index_; }
+
+ private:
+  FileSystem& fs_;
+  YearIndex index_;
+  bool unsynced_records_ = false;
+};
+
+}  // namespace lumatrak

@@ -1,0 +1,11 @@
+#include "store/year_file_name.h"
+
+#include "run/text.h"
+
+namespace lumatrak {
+
+std::string YearFileName(int year, std::string_view extension) {
+  return "LMTRK" + IntToText(year) + std::string(extension);
+}
+
+}  // namespace lumatrak

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumatrak {
+
+inline constexpr char kIndexExtension[] = ".IDX";
+// The harvest and the report spell the day data file's extension
+// differently; names are matched ignoring case, so both reach one file.
+inline constexpr char kHarvestDataExtension[] = ".Dat";
+inline constexpr char kReportDataExtension[] = ".DAT";
+
+// "LMTRK" + the two-digit year without leading zeros + the extension:
+// LMTRK95.IDX, LMTRK7.Dat, LMTRK0.IDX.
+std::string YearFileName(int year, std::string_view extension);
+
+}  // namespace lumatrak

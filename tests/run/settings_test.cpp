@@ -1,0 +1,152 @@
+#include "run/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_file_system.h"
+
+namespace lumatrak {
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  Settings Load(const std::vector<std::string>& args = {}) {
+    Settings settings;
+    ReadConfigurationFile(fs_, settings);
+    ParseCommandLine(args, clock_, settings);
+    return settings;
+  }
+  void Config(const std::string& text) { fs_.WriteFile("Lumatrak.CFG", text); }
+
+  MemoryFileSystem fs_;
+  FixedClock clock_{{1996, 6, 1}};
+};
+
+TEST_F(SettingsTest, DefaultsWithoutConfigurationOrArguments) {
+  const Settings s = Load();
+  EXPECT_EQ(s.logFile, "MQ.LOG");
+  EXPECT_EQ(s.reportFile, "NONE");
+  EXPECT_EQ(s.secondReportFile, "NONE");
+  EXPECT_EQ(s.screen, "YES");
+  EXPECT_EQ(s.separateTimes, "NO");
+  EXPECT_EQ(s.ignoreListFile, "NONE");
+  EXPECT_EQ(s.exclusiveListFile, "NONE");
+  EXPECT_EQ(s.fileRequestLog, "FREQ.LST");
+  EXPECT_FALSE(s.startDate.valid());
+  EXPECT_FALSE(s.endDate.valid());
+}
+
+TEST_F(SettingsTest, ConfigurationValuesArePositionalAndUpperCased) {
+  Config("% comment\r\n  % indented comment\r\nd:\\mail\\mq.log\r\nrep.txt\r\n\r\n   \r\n"
+         "second.txt\r\nno\r\n");
+  const Settings s = Load();
+  EXPECT_EQ(s.logFile, "D:\\MAIL\\MQ.LOG");
+  EXPECT_EQ(s.reportFile, "REP.TXT");
+  EXPECT_EQ(s.secondReportFile, "SECOND.TXT");  // empty and blank lines are skipped
+  EXPECT_EQ(s.screen, "NO");
+  EXPECT_EQ(s.separateTimes, "NO");
+  EXPECT_EQ(s.fileRequestLog, "FREQ.LST");
+}
+
+TEST_F(SettingsTest, ConfigurationKeepsTrailingBlanksAndTabs) {
+  Config("x\nnone \n\t\n");
+  const Settings s = Load();
+  EXPECT_EQ(s.reportFile, "NONE ");  // not "NONE": the report file stays on
+  EXPECT_EQ(s.secondReportFile, "\t");
+}
+
+TEST_F(SettingsTest, ConfigurationReadsEightValuesAndIgnoresMore) {
+  Config("1\n2\n3\n4\n5\n6\n7\n8\nnine\n% comment after\n");
+  Settings s = Load();
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(s.Field(k), std::to_string(k));
+}
+
+TEST_F(SettingsTest, ConfigurationOnlyCommentsChangesNothing) {
+  Config("% a\n%b\n");
+  EXPECT_EQ(Load().logFile, "MQ.LOG");
+}
+
+TEST_F(SettingsTest, ConfigurationFoundInAnyCase) {
+  fs_.WriteFile("LUMATRAK.cfg", "other.log\n");
+  EXPECT_EQ(Load().logFile, "OTHER.LOG");
+}
+
+struct OptionCase {
+  std::vector<std::string> args;
+  int field;
+  std::string value;
+};
+
+TEST_F(SettingsTest, Options) {
+  const OptionCase cases[] = {
+      {{"-ld:\\x.log"}, 1, "D:\\X.LOG"},
+      {{"-Lmail/mq.log"}, 1, "MAIL/MQ.LOG"},
+      {{"-R"}, 2, ""},
+      {{"-rreport.txt"}, 2, "REPORT.TXT"},
+      {{"-Pp.txt"}, 3, "P.TXT"},
+      {{"-S-"}, 4, "NO"},
+      {{"-s-"}, 4, "NO"},
+      {{"-S-", "-S+"}, 4, "YES"},
+      {{"-S-", "-S"}, 4, "YES"},
+      {{"-S-", "-SNO"}, 4, "NO"},  // other values leave the switch unchanged
+      {{"-T"}, 5, "YES"},
+      {{"-t+"}, 5, "YES"},
+      {{"-T", "-T-"}, 5, "NO"},
+      {{"-Tyes"}, 5, "NO"},
+      {{"-Iign.lst"}, 6, "IGN.LST"},
+      {{"-Xonly.lst"}, 7, "ONLY.LST"},
+      {{"-Fnone"}, 8, "NONE"},
+      {{"-Zzz", "-", "--foo"}, 1, "MQ.LOG"},  // unknown letters and "-" alone are ignored
+      {{"-L" + std::string(300, 'a')}, 1, std::string(253, 'A')},  // arguments are cut to 255
+  };
+  for (const OptionCase& c : cases) {
+    Settings s = Load(c.args);
+    EXPECT_EQ(s.Field(c.field), c.value) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST_F(SettingsTest, CommandLineOverridesConfiguration) {
+  Config("x.log\nnone\nnone\nno\n");
+  const Settings s = Load({"-S+", "-Ly.log"});
+  EXPECT_EQ(s.screen, "YES");
+  EXPECT_EQ(s.logFile, "Y.LOG");
+}
+
+struct DateArgsCase {
+  std::vector<std::string> args;
+  DateTriple start;
+  DateTriple end;
+};
+
+TEST_F(SettingsTest, DateArguments) {
+  const DateArgsCase cases[] = {
+      {{"12/25"}, {12, 25, 96}, {}},  // today's year is appended
+      {{"12/25/99"}, {12, 25, 99}, {}},
+      {{"1/2/3"}, {}, {}},  // 5 characters: becomes 1/2/3/96, year "3/" does not read
+      {{"1/2/03"}, {1, 2, 3}, {}},
+      {{"12/25/1999"}, {12, 25, 19}, {}},
+      {{"0/5/99", "12-25-99", "12/25/"}, {}, {}},
+      {{"13/40/99"}, {13, 40, 99}, {}},
+      {{"1/1/94", "-S-", "2/1/94", "3/1/94"}, {1, 1, 94}, {3, 1, 94}},
+      {{"-Rx", "5/10/97", "-T", "5/1/97"}, {5, 10, 97}, {5, 1, 97}},
+      {{""}, {}, {}},
+  };
+  for (const DateArgsCase& c : cases) {
+    const Settings s = Load(c.args);
+    EXPECT_EQ(s.startDate.month, c.start.month) << ::testing::PrintToString(c.args);
+    if (c.start.valid()) {
+      EXPECT_EQ(s.startDate, c.start) << ::testing::PrintToString(c.args);
+    }
+    EXPECT_EQ(s.endDate.month, c.end.month) << ::testing::PrintToString(c.args);
+    if (c.end.valid()) {
+      EXPECT_EQ(s.endDate, c.end) << ::testing::PrintToString(c.args);
+    }
+  }
+}
+
+TEST_F(SettingsTest, ShortDateInYearEndingIn05) {
+  clock_.Set({2005, 3, 1});
+  EXPECT_EQ(Load({"12/25"}).startDate, (DateTriple{12, 25, 5}));
+}
+
+}  // namespace
+}  // namespace lumatrak

@@ -1,0 +1,65 @@
+#include "support/run_binary.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "support/temp_dir.h"
+
+namespace lumatrak::testing {
+
+int StartBinary(const std::string& program, const std::vector<std::string>& args,
+                const RunOptions& options, const std::string& out_path,
+                const std::string& err_path) {
+  TempDir scratch;
+  const std::string in_path = scratch / "stdin";
+  WriteWholeFile(in_path, options.input);
+  const int in = open(in_path.c_str(), O_RDONLY);  // stays readable after the unlink below
+  std::vector<std::string> argv_storage{program};
+  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (options.detach_terminal) setsid();
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in);
+  return pid;
+}
+
+RunResult WaitBinary(int pid, const std::string& out_path, const std::string& err_path) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  RunResult result;
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.out = ReadWholeFile(out_path);
+  result.err = ReadWholeFile(err_path);
+  return result;
+}
+
+RunResult RunBinary(const std::string& program, const std::vector<std::string>& args,
+                    const RunOptions& options) {
+  TempDir scratch;
+  const std::string out = scratch / "stdout";
+  const std::string err = scratch / "stderr";
+  return WaitBinary(StartBinary(program, args, options, out, err), out, err);
+}
+
+}  // namespace lumatrak::testing
