@@ -4,16 +4,18 @@
 #include <cerrno>
 #include <new>
 
+#include "harvest/harvest_log.h"
 #include "platform/fatal_io_error.h"
+#include "report/run_report.h"
 #include "run/usage.h"
 
 namespace lumatrak {
 
-Settings LoadSettings(Platform& platform, const std::vector<std::string>& args) {
-  Settings settings;
+void LoadSettings(Platform& platform, const std::vector<std::string>& args, Settings& settings,
+                  AddressFilters& filters) {
   ReadConfigurationFile(platform.fs, settings);
   ParseCommandLine(args, platform.clock, settings);
-  return settings;
+  LoadAddressFilters(platform.fs, settings, filters);
 }
 
 int RunProgram(const std::vector<std::string>& args, Platform& platform, std::ostream& out,
@@ -30,8 +32,11 @@ int RunProgram(const std::vector<std::string>& args, Platform& platform, std::os
     return 0;
   }
   try {
-    Settings settings = LoadSettings(platform, args);
-    (void)settings;
+    Settings settings;
+    AddressFilters filters;
+    LoadSettings(platform, args, settings, filters);
+    HarvestLog(platform, settings);
+    RunReport(platform, settings, filters);
     return 0;
   } catch (const FatalIoError& e) {
     err << "lumatrak: " << e.what() << "\n";

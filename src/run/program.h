@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "filters/address_filters.h"
 #include "platform/platform.h"
 #include "run/settings.h"
 
@@ -11,7 +12,8 @@ namespace lumatrak {
 
 // Settings phase: the defaults, then the configuration file, then the
 // command line, then the address lists.
-Settings LoadSettings(Platform& platform, const std::vector<std::string>& args);
+void LoadSettings(Platform& platform, const std::vector<std::string>& args, Settings& settings,
+                  AddressFilters& filters);
 
 // A whole run: settings, harvest, report. Returns the exit code: 0 after a
 // completed run, the error number after a fatal I/O stop, whose one-line

@@ -1,0 +1,7 @@
+#include "filters/address_filters.h"
+
+namespace lumatrak {
+
+void LoadAddressFilters(FileSystem&, const Settings&, AddressFilters&) {}
+
+}  // namespace lumatrak

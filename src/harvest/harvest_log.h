@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "run/settings.h"
+
+namespace lumatrak {
+
+// Harvest phase: one pass over the mailer log named by settings.logFile,
+// storing every day but today that the statistics files do not hold yet and
+// appending file requests to settings.fileRequestLog.
+void HarvestLog(Platform& platform, const Settings& settings);
+
+}  // namespace lumatrak

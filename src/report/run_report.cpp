@@ -1,0 +1,7 @@
+#include "report/run_report.h"
+
+namespace lumatrak {
+
+void RunReport(Platform&, Settings&, const AddressFilters&) {}
+
+}  // namespace lumatrak
