@@ -26,6 +26,7 @@ struct LineCase {
   const char* name;
   std::string content;
   std::vector<std::string> lines;
+  friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineReaderTest : public ::testing::TestWithParam<LineCase> {};

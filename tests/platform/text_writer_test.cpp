@@ -35,6 +35,7 @@ struct AppendCase {
   const char* name;
   std::string before;
   std::string after;
+  friend void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AppendTest : public ::testing::TestWithParam<AppendCase> {};
