@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace lumatrak {
+
+// The address that a log line text begins with: its leading run of digits,
+// ":", "/" and "." when that run is 4 to 18 characters long and ends before
+// the 20th character (a line text that is only such a run counts too).
+// Returns an empty view when the line names no address.
+std::string_view AddressText(std::string_view lineText);
+
+}  // namespace lumatrak

@@ -1,0 +1,79 @@
+#include "harvest/file_request.h"
+
+#include "platform/text_writer.h"
+#include "run/text.h"
+
+namespace lumatrak {
+namespace {
+
+constexpr std::string_view kRequestLabel = "File(s) requested: ";
+// The requested text starts at the 20th character of the line text, where it
+// follows the label when the label begins the line.
+constexpr size_t kRequestedTextStart = 19;
+constexpr char kLogOff[] = "NONE";
+
+// The size after the requested text: two characters (" (") are passed over,
+// and the size runs up to and including its "b".
+std::string_view SizeText(std::string_view lineText, size_t end_of_request) {
+  const size_t start = end_of_request + 2;
+  if (start >= lineText.size()) return {};
+  const std::string_view rest = lineText.substr(start);
+  const size_t b = rest.find('b');
+  return b == std::string_view::npos ? std::string_view() : rest.substr(0, b + 1);
+}
+
+}  // namespace
+
+void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const SystemList& list,
+                         const RequestLog& log) {
+  if (!state.requestPending) return;
+  state.requestPending = false;
+  const std::string& requested = state.requestedText;
+  if (requested.empty()) return;
+  const size_t at = lineText.find(requested);
+  if (at == std::string_view::npos) return;
+  // A follow-up with no system to name is dropped with its request.
+  const SystemTotals* current = list.current();
+  if (current == nullptr) return;
+  AppendRequestEntry(log, current->address, requested,
+                     SizeText(lineText, at + requested.size()), state.currentDay);
+}
+
+void FileRequestDetect(std::string_view lineText, HarvestState& state, const RequestLog& log) {
+  if (log.name == kLogOff) return;
+  if (lineText.find(kRequestLabel) == std::string_view::npos) return;
+  state.requestPending = true;
+  if (lineText.size() > kRequestedTextStart) {
+    state.requestedText.assign(lineText.substr(kRequestedTextStart));
+  } else {
+    state.requestedText.clear();
+  }
+}
+
+void AppendRequestEntry(const RequestLog& log, const NodeAddress& address,
+                        std::string_view requestedText, std::string_view sizeText,
+                        const DateTriple& day) {
+  std::string entry;
+  entry.append(IntToText(address.zone));
+  entry.push_back(':');
+  entry.append(IntToText(address.net));
+  entry.push_back('/');
+  entry.append(IntToText(address.node));
+  entry.push_back('.');
+  entry.append(IntToText(address.point));
+  entry.append(" requested ");
+  entry.append(requestedText);
+  entry.push_back('(');
+  entry.append(sizeText);
+  entry.append(") on ");
+  entry.append(IntToText(day.month));
+  entry.push_back('/');
+  entry.append(IntToText(day.day));
+  entry.push_back('/');
+  entry.append(IntToText(day.year));
+  TextWriter writer = AppendTextFile(log.fs, log.name);
+  writer.WriteLine(entry);
+  writer.Close();
+}
+
+}  // namespace lumatrak

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "store/system_list.h"
+
+namespace lumatrak {
+
+// A "-R: " line text ("xxx-R: 500b, 1:02:03, ..."): adds its byte count to
+// the current system's bytesReceived and its duration (at least 1 second) to
+// receiveSeconds. A line of another shape, a line while no system is current,
+// and a line whose seconds would leave 32 bits for the day change nothing.
+void AddReceivedLine(SystemList& list, std::string_view lineText);
+
+// The same for a "-S: " line, adding to bytesSent and sendSeconds.
+void AddSentLine(SystemList& list, std::string_view lineText);
+
+}  // namespace lumatrak
