@@ -1,0 +1,18 @@
+#include "filters/pattern_list.h"
+
+#include <iterator>
+
+namespace lumatrak {
+
+void InsertPattern(PatternList& list, const AddressPattern& pattern) {
+  // A set element never moves, so the pointer stays valid as the list grows.
+  list.current_ = &*list.entries_.insert(pattern).first;
+}
+
+const AddressPattern& PatternAt(const PatternList& list, int64_t n) {
+  if (n < 1) n = 1;
+  if (n > list.count()) n = list.count();
+  return *std::next(list.begin(), static_cast<std::ptrdiff_t>(n - 1));
+}
+
+}  // namespace lumatrak

@@ -1,0 +1,59 @@
+#include "report/report_outputs.h"
+
+#include <string>
+#include <vector>
+
+namespace lumatrak {
+
+ReportOutputs::ReportOutputs(Platform& platform, const Settings& settings)
+    : platform_(platform),
+      settings_(settings),
+      layout_(settings.separateTimes == "NO" ? ReportLayout::kCombined : ReportLayout::kSeparate),
+      screen_(settings.screen != "NO") {}
+
+void ReportOutputs::BeginReport() {
+  const std::string title = FormatTitle(settings_.startDate, settings_.endDate);
+  const std::string header = FormatColumnHeader(layout_);
+  if (settings_.reportFile != "NONE") {
+    reportFile_.emplace(CreateTextFile(platform_.fs, settings_.reportFile));
+    reportFile_->WriteLine(title);
+    reportFile_->WriteLine(header);
+  }
+  if (settings_.secondReportFile != "NONE") {
+    secondReportFile_.emplace(CreateTextFile(platform_.fs, settings_.secondReportFile));
+    secondReportFile_->WriteLine(title);
+    secondReportFile_->WriteLine(header);
+  }
+  if (screen_) {
+    platform_.console.Clear();
+    platform_.console.WriteLine(title);
+    platform_.console.WriteLine(header);
+  }
+}
+
+void ReportOutputs::WriteLine(std::string_view line) {
+  if (reportFile_) reportFile_->WriteLine(line);
+  if (secondReportFile_) secondReportFile_->WriteLine(line);
+  if (screen_) platform_.console.WriteLine(line);
+}
+
+void ReportOutputs::WriteSystemLine(const SystemTotals& system) {
+  WriteLine(FormatSystemLine(system, layout_));
+}
+
+void ReportOutputs::EndReport(int64_t systems, __int128 sendSeconds, __int128 receiveSeconds,
+                              const Real6& bytesSent, const Real6& bytesReceived) {
+  const std::vector<std::string> block = FormatTotalsBlock(
+      layout_, systems, sendSeconds, receiveSeconds, bytesSent, bytesReceived);
+  for (std::optional<TextWriter>* file : {&reportFile_, &secondReportFile_}) {
+    if (!*file) continue;
+    for (const std::string& line : block) (*file)->WriteLine(line);
+    (*file)->Close();
+    file->reset();
+  }
+  if (screen_) {
+    for (const std::string& line : block) platform_.console.WriteLine(line);
+  }
+}
+
+}  // namespace lumatrak

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/text_writer.h"
+#include "report/format.h"
+#include "run/settings.h"
+#include "store/real6.h"
+#include "store/system_list.h"
+
+namespace lumatrak {
+
+// The report's active outputs, always served in this order: the report file
+// (unless "NONE"), the second report file (unless "NONE"), the screen
+// (unless "NO"). A file named "" is standard output. Nothing is opened
+// before BeginReport.
+class ReportOutputs {
+ public:
+  // Reads the output settings, the layout and the two dates.
+  ReportOutputs(Platform& platform, const Settings& settings);
+
+  // Creates (empties) each file and clears the screen, each followed by the
+  // title and the column header. A file that cannot be created throws
+  // FatalIoError; the outputs before it keep what they got.
+  void BeginReport();
+
+  // The system's line, to each active output. Write errors throw FatalIoError.
+  void WriteSystemLine(const SystemTotals& system);
+
+  // The totals block to each active output; each file is closed right after
+  // its block. Write or close errors throw FatalIoError.
+  void EndReport(int64_t systems, __int128 sendSeconds, __int128 receiveSeconds,
+                 const Real6& bytesSent, const Real6& bytesReceived);
+
+ private:
+  void WriteLine(std::string_view line);
+
+  Platform& platform_;
+  const Settings& settings_;
+  ReportLayout layout_;
+  std::optional<TextWriter> reportFile_;
+  std::optional<TextWriter> secondReportFile_;
+  bool screen_;
+};
+
+}  // namespace lumatrak
