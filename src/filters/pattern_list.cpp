@@ -4,6 +4,18 @@
 
 namespace lumatrak {
 
+PatternList::PatternList(const PatternList& other) : entries_(other.entries_) {
+  if (other.current_) current_ = &*entries_.find(*other.current_);
+}
+
+PatternList& PatternList::operator=(const PatternList& other) {
+  if (this != &other) {
+    entries_ = other.entries_;
+    current_ = other.current_ ? &*entries_.find(*other.current_) : nullptr;
+  }
+  return *this;
+}
+
 void InsertPattern(PatternList& list, const AddressPattern& pattern) {
   // A set element never moves, so the pointer stays valid as the list grows.
   list.current_ = &*list.entries_.insert(pattern).first;

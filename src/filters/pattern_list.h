@@ -16,6 +16,14 @@ class PatternList {
   using Entries = std::set<AddressPattern>;
   using const_iterator = Entries::const_iterator;
 
+  PatternList() = default;
+  // A copy's current entry is its own element equal to the original's.
+  PatternList(const PatternList& other);
+  PatternList& operator=(const PatternList& other);
+  // Moving keeps the elements, and with them the current entry.
+  PatternList(PatternList&&) = default;
+  PatternList& operator=(PatternList&&) = default;
+
   int64_t count() const { return static_cast<int64_t>(entries_.size()); }
   bool empty() const { return entries_.empty(); }
   // The current entry; nullptr while the list is empty.

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "filters/address_filters.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/memory_file_system.h"
+#include "platform/platform.h"
+#include "report/run_report.h"
+#include "run/date.h"
+#include "run/program.h"
+#include "run/settings.h"
+#include "store/node_address.h"
+#include "store/statistics_store.h"
+#include "store/system_list.h"
+
+namespace lumatrak {
+
+// A store in memory, filled day by day as the harvest fills it, and report
+// runs over it with the settings a command line gives.
+class ReportFixture : public ::testing::Test {
+ protected:
+  // One system's totals for a day.
+  static SystemTotals System(const char* address, int64_t sent = 0, int64_t sendSeconds = 0,
+                             int64_t received = 0, int64_t receiveSeconds = 0) {
+    return {*ParseNodeAddress(address), Real6::FromInteger(sent), Real6::FromInteger(received),
+            sendSeconds, receiveSeconds};
+  }
+
+  // Stores the day m/d/yy with these systems, through the store's own
+  // operations, and saves the year's index.
+  void StoreDay(const std::string& date, const std::vector<SystemTotals>& systems) {
+    const DateTriple day = ParseDate(date);
+    ASSERT_TRUE(day.valid()) << date;
+    StatisticsStore store(fs_);
+    store.LoadYearIndex(day.year);
+    SystemList list;
+    for (const SystemTotals& system : systems) list.FindOrInsertSystem(system.address) = system;
+    store.FlushDay(list, day);
+    store.SaveYearIndex(day.year);
+  }
+
+  // Settings from the arguments (with the address lists), then the report.
+  void Report(const std::vector<std::string>& args) {
+    settings_ = Settings();
+    filters_ = AddressFilters();
+    LoadSettings(platform_, args, settings_, filters_);
+    RunReport(platform_, settings_, filters_);
+  }
+
+  // The text of a report file as it was written.
+  std::string ReportText(const std::string& name = "REP.TXT") const { return fs_.Read(name); }
+
+  // What the screen shows, one CR LF after each line, to compare with files.
+  std::string ScreenText() const {
+    std::string text;
+    for (const std::string& line : console_.lines) text += line + "\r\n";
+    return text;
+  }
+
+  // The systems the report file lists, one address per line.
+  std::string ReportedSystems(const std::string& name = "REP.TXT") const {
+    std::string systems;
+    const std::string text = fs_.Read(name);
+    size_t begin = 0;
+    for (int line = 0; begin < text.size(); ++line) {
+      const size_t end = text.find("\r\n", begin);
+      const std::string content = text.substr(begin, end - begin);
+      begin = end + 2;
+      if (content.empty()) break;  // the totals block follows
+      if (line < 2) continue;      // title and header
+      if (!systems.empty()) systems += ' ';
+      systems += content.substr(0, content.find(' '));
+    }
+    return systems;
+  }
+
+  // Unix line ends to the CR LF of the report files.
+  static std::string Dos(const std::string& text) {
+    std::string dos;
+    for (char c : text) {
+      if (c == '\n') dos += '\r';
+      dos += c;
+    }
+    return dos;
+  }
+
+  MemoryFileSystem fs_;
+  RecordingConsole console_;
+  FixedClock clock_{{1997, 6, 1}};
+  Platform platform_{fs_, console_, clock_};
+  Settings settings_;
+  AddressFilters filters_;
+};
+
+}  // namespace lumatrak

@@ -1,0 +1,129 @@
+#include "report/report_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/fatal_io_error.h"
+#include "platform/fault_injection.h"
+#include "report/report_fixture.h"
+
+namespace lumatrak {
+namespace {
+
+// Notes which report files exist at the moment the screen is cleared.
+class WatchingConsole : public RecordingConsole {
+ public:
+  explicit WatchingConsole(const MemoryFileSystem& fs) : fs_(fs) {}
+  void Clear() override {
+    RecordingConsole::Clear();
+    files_at_clear = fs_.Names();
+  }
+  std::set<std::string> files_at_clear;
+
+ private:
+  const MemoryFileSystem& fs_;
+};
+
+class ReportOutputsTest : public ReportFixture {
+ protected:
+  void SetUp() override {
+    StoreDay("1/5/97", {System("1:234/56.7", 900, 3, 60 * 1024, 59)});
+  }
+
+  static constexpr char kExpected[] =
+      "Lumatrak - Reporting on 1/5/97 to 1/5/97\r\n"
+      "System              Sent            Received          Total Time\r\n"
+      "1:234/56.7          900b               60K               01:02\r\n"
+      "\r\n"
+      "Totals:\r\n"
+      "  Systems Contacted - 1\r\n"
+      "  Connect Time      - 01:02\r\n"
+      "  Data Sent         - 900b\r\n"
+      "  Data Received     -  60K\r\n";
+};
+
+TEST_F(ReportOutputsTest, EveryActiveOutputGetsTheSameLines) {
+  WatchingConsole screen(fs_);
+  Platform platform{fs_, screen, clock_};
+  Settings settings;
+  AddressFilters filters;
+  LoadSettings(platform, {"-Rrep.txt", "-Psecond.txt", "1/5/97", "1/5/97"}, settings, filters);
+  RunReport(platform, settings, filters);
+  EXPECT_EQ(ReportText("REP.TXT"), kExpected);
+  EXPECT_EQ(ReportText("SECOND.TXT"), kExpected);
+  std::string shown;
+  for (const std::string& line : screen.lines) shown += line + "\r\n";
+  EXPECT_EQ(shown, kExpected);
+  EXPECT_EQ(screen.clears, 1);
+  // The files come before the screen.
+  EXPECT_TRUE(screen.files_at_clear.contains("REP.TXT"));
+  EXPECT_TRUE(screen.files_at_clear.contains("SECOND.TXT"));
+}
+
+TEST_F(ReportOutputsTest, ScreenOnlyByDefault) {
+  const std::set<std::string> before = fs_.Names();
+  Report({"1/5/97", "1/5/97"});
+  EXPECT_EQ(fs_.Names(), before);
+  EXPECT_EQ(ScreenText(), kExpected);
+  EXPECT_EQ(fs_.standard_output(), "");
+}
+
+TEST_F(ReportOutputsTest, ScreenOffLeavesItUntouched) {
+  Report({"-Rrep.txt", "-S-", "1/5/97", "1/5/97"});
+  EXPECT_EQ(ReportText(), kExpected);
+  EXPECT_EQ(console_.clears, 0);
+  EXPECT_TRUE(console_.lines.empty());
+}
+
+TEST_F(ReportOutputsTest, EmptyNameIsStandardOutput) {
+  Report({"-R", "-S-", "1/5/97", "1/5/97"});
+  EXPECT_EQ(fs_.standard_output(), kExpected);
+}
+
+TEST_F(ReportOutputsTest, ExistingReportFileIsReplaced) {
+  fs_.WriteFile("REP.TXT", std::string(5000, 'x'));
+  Report({"-Rrep.txt", "1/5/97", "1/5/97"});
+  EXPECT_EQ(ReportText(), kExpected);
+}
+
+TEST_F(ReportOutputsTest, OnlyExactNoneTurnsAFileOff) {
+  Report({"-Rnone ", "-Pnone", "1/5/97", "1/5/97"});
+  EXPECT_EQ(ReportText("NONE "), kExpected);
+  EXPECT_FALSE(fs_.Exists("NONE"));
+}
+
+TEST_F(ReportOutputsTest, SecondFileThatCannotBeCreatedStopsBeforeTheScreen) {
+  FaultInjectingFileSystem faults(fs_);
+  faults.Arm({FileOp::kCreate, 2, ENOSPC});
+  Platform platform{faults, console_, clock_};
+  Settings settings;
+  AddressFilters filters;
+  LoadSettings(platform, {"-Rrep.txt", "-Psecond.txt", "1/5/97", "1/5/97"}, settings, filters);
+  try {
+    RunReport(platform, settings, filters);
+    FAIL() << "no stop";
+  } catch (const FatalIoError& e) {
+    EXPECT_EQ(e.number(), ENOSPC);
+    EXPECT_EQ(e.file(), "SECOND.TXT");
+  }
+  EXPECT_TRUE(fs_.Exists("REP.TXT"));
+  EXPECT_FALSE(fs_.Exists("SECOND.TXT"));
+  EXPECT_EQ(console_.clears, 0);
+}
+
+TEST_F(ReportOutputsTest, WriteFailureStops) {
+  FaultInjectingFileSystem faults(fs_);
+  faults.Arm({FileOp::kWrite, 1, EIO});
+  Platform platform{faults, console_, clock_};
+  Settings settings;
+  AddressFilters filters;
+  LoadSettings(platform, {"-Rrep.txt", "1/5/97", "1/5/97"}, settings, filters);
+  EXPECT_THROW(RunReport(platform, settings, filters), FatalIoError);
+}
+
+}  // namespace
+}  // namespace lumatrak
