@@ -50,5 +50,19 @@ TEST(PatternListTest, PatternAtCountsFromOneAndClampsBothEnds) {
   EXPECT_EQ(PatternAt(list, 99).node, 3);
 }
 
+TEST(PatternListTest, CopyHasItsOwnCurrentEntry) {
+  PatternList original;
+  InsertPattern(original, {1, 1, 1, 0});
+  InsertPattern(original, {1, 1, 2, 0});
+  InsertPattern(original, {1, 1, 1, 0});
+  PatternList copy(original);
+  PatternList assigned;
+  assigned = original;
+  for (const PatternList* list : {&copy, &assigned}) {
+    ASSERT_NE(list->current(), nullptr);
+    EXPECT_EQ(list->current(), &PatternAt(*list, 1));  // points into the copy, not the original
+  }
+}
+
 }  // namespace
 }  // namespace lumatrak
