@@ -1,5 +1,7 @@
 #include "harvest/harvest_log.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -19,13 +21,56 @@ namespace {
 constexpr size_t kLinePrefix = 16;
 // The transfer marker stands after three characters of the line text.
 constexpr size_t kMarkerPosition = 3;
-constexpr std::string_view kReceivedMarker = "-R: ";
-constexpr std::string_view kSentMarker = "-S: ";
 
-bool HasMarker(std::string_view lineText, std::string_view marker) {
-  return lineText.size() >= kMarkerPosition + marker.size() &&
-         lineText.substr(kMarkerPosition, marker.size()) == marker;
+// The marker is "-R: " or "-S: ": only its second character differs.
+bool HasMarker(std::string_view lineText, char direction) {
+  return lineText.size() >= kMarkerPosition + 4 && lineText[kMarkerPosition] == '-' &&
+         lineText[kMarkerPosition + 1] == direction && lineText[kMarkerPosition + 2] == ':' &&
+         lineText[kMarkerPosition + 3] == ' ';
 }
+
+// ParseDate looks at a line's first bytes only: up to its second "/" and
+// the two characters after it. The lines of one day start with the same
+// bytes, so the last result stands for every line that repeats them.
+class LineDater {
+ public:
+  DateTriple Date(std::string_view line) {
+    if (span_ != 0 && SameStart(line)) return date_;
+    date_ = ParseDate(line);
+    span_ = date_.valid() ? Span(line) : 0;
+    if (span_ != 0) std::memcpy(bytes_, line.data(), span_);
+    return date_;
+  }
+
+ private:
+  static constexpr size_t kMaxSpan = 16;
+  static constexpr size_t kWord = 8;  // "03/14/94": one load and compare
+
+  bool SameStart(std::string_view line) const {
+    if (line.size() < span_) return false;
+    if (span_ == kWord) {
+      uint64_t a;
+      uint64_t b;
+      std::memcpy(&a, line.data(), kWord);
+      std::memcpy(&b, bytes_, kWord);
+      return a == b;
+    }
+    return std::memcmp(line.data(), bytes_, span_) == 0;
+  }
+
+  // The bytes a valid date was read from, or 0 when a longer line could read
+  // differently (a year of fewer than two characters at the end of the line).
+  static size_t Span(std::string_view line) {
+    const size_t first = line.find('/');
+    const size_t second = line.find('/', first + 1);
+    const size_t span = second + 3;
+    return span <= line.size() && span <= kMaxSpan ? span : 0;
+  }
+
+  DateTriple date_;
+  size_t span_ = 0;
+  char bytes_[kMaxSpan];
+};
 
 class LogScan {
  public:
@@ -35,7 +80,7 @@ class LogScan {
   }
 
   void ScanLine(std::string_view line) {
-    const DateTriple d = ParseDate(line);
+    const DateTriple d = dater_.Date(line);
     // A date the index has no entry for (13/5/94, 3/0/94) is read as no date.
     if (!YearIndex::InRange(d.month, d.day)) return;
     if (d == state_.today) return;
@@ -86,13 +131,14 @@ class LogScan {
         line.size() > kLinePrefix ? line.substr(kLinePrefix) : std::string_view();
     FileRequestFollowUp(lineText, state_, systems_, requests_);
     FileRequestDetect(lineText, state_, requests_);
-    if (HasMarker(lineText, kReceivedMarker)) AddReceivedLine(systems_, lineText);
-    if (HasMarker(lineText, kSentMarker)) AddSentLine(systems_, lineText);
+    if (HasMarker(lineText, 'R')) AddReceivedLine(systems_, lineText);
+    if (HasMarker(lineText, 'S')) AddSentLine(systems_, lineText);
     if (const std::string_view address = AddressText(lineText); !address.empty()) {
       SelectSystem(systems_, address);
     }
   }
 
+  LineDater dater_;
   HarvestState state_;
   StatisticsStore store_;
   SystemList systems_;

@@ -1,0 +1,74 @@
+// The harvest must stream a log of gigabytes near the speed of reading it:
+// these compare a full harvest, a rerun over stored days and the bare line
+// reader on the same generated log, all in memory.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "harvest/harvest_log.h"
+#include "log_generator.h"
+#include "platform/console.h"
+#include "platform/line_reader.h"
+#include "platform/memory_file_system.h"
+#include "run/settings.h"
+
+namespace lumatrak {
+namespace {
+
+const std::string& Log(size_t megabytes) {
+  static std::string log;
+  if (log.size() < (megabytes << 20)) log = GenerateLog({}, megabytes << 20);
+  return log;
+}
+
+void Harvest(MemoryFileSystem& fs) {
+  RecordingConsole console;
+  FixedClock clock({2090, 1, 1});
+  Platform platform{fs, console, clock};
+  HarvestLog(platform, Settings{});
+}
+
+void BM_HarvestNewLog(benchmark::State& state) {
+  const std::string& log = Log(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    MemoryFileSystem fs;
+    fs.WriteFile("MQ.LOG", log);
+    state.ResumeTiming();
+    Harvest(fs);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_HarvestNewLog)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// A rerun: every day is stored already, so each line is only dated.
+void BM_HarvestStoredLog(benchmark::State& state) {
+  const std::string& log = Log(static_cast<size_t>(state.range(0)));
+  MemoryFileSystem fs;
+  fs.WriteFile("MQ.LOG", log);
+  Harvest(fs);
+  for (auto _ : state) Harvest(fs);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_HarvestStoredLog)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The floor: reading the lines and nothing else.
+void BM_ReadLinesOnly(benchmark::State& state) {
+  const std::string& log = Log(static_cast<size_t>(state.range(0)));
+  MemoryFileSystem fs;
+  fs.WriteFile("MQ.LOG", log);
+  for (auto _ : state) {
+    int error = 0;
+    auto file = fs.Open("MQ.LOG", OpenMode::kRead, &error);
+    LineReader reader(*file);
+    std::string_view line;
+    size_t lines = 0;
+    while (reader.ReadLine(&line)) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_ReadLinesOnly)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumatrak
