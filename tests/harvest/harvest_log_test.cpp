@@ -198,6 +198,23 @@ TEST_F(HarvestTest, DateWithoutAnIndexEntryIsNoDate) {
   }
 }
 
+// Lines are dated one by one, also where one date's text begins another's.
+TEST_F(HarvestTest, EachLineIsDatedByItsOwnText) {
+  WriteLog({"03/14/94 10:00  1:1/1 connected",
+            "03/14/95 10:00  1:1/2 connected",  // only the last digit differs
+            "3/14/9",                           // year 9, read from one character
+            "3/14/96 10:00   1:1/3 connected",  // begins with the line before
+            " 3/15/96 10:00  1:1/4 connected",  // a blank before the month
+            "03/15/9"});
+  Harvest();
+  EXPECT_EQ(StoredEntry(94, 3, 14), (IndexEntry{1, 1}));
+  EXPECT_EQ(StoredEntry(95, 3, 14), (IndexEntry{1, 1}));
+  EXPECT_EQ(StoredEntry(96, 3, 14), (IndexEntry{1, 1}));
+  EXPECT_EQ(StoredEntry(96, 3, 15), (IndexEntry{2, 2}));
+  EXPECT_TRUE(fs_.Exists("LMTRK9.IDX"));
+  EXPECT_FALSE(fs_.Exists("LMTRK9.Dat"));
+}
+
 TEST_F(HarvestTest, DayThatNoCalendarHasIsADayOfItsOwn) {
   WriteLog({L("02/28/93", "1:1/1 connected"), L("02/30/93", "1:1/2 connected"),
             L("03/01/93", "1:1/3 connected")});
