@@ -2,16 +2,18 @@
 # Times the harvest of a generated mailer log against `wc -l` on the same
 # file, and reports the harvest's peak memory.
 #
-#   bench/harvest_throughput.sh [SIZE] [BUILD_DIR]
+#   bench/harvest_throughput.sh [SIZE] [BUILD_DIR] [RUNS]
 #
 # SIZE is bytes with an optional K, M or G (default 10M); BUILD_DIR holds the
-# lumatrak binary and bench/lumatrak_generate_log (default build/default).
-# The log and the statistics files live in a temporary directory that is
-# removed at the end, so a 1G run needs about 1.1 GB of free space there.
+# lumatrak binary and bench/lumatrak_generate_log (default build/default);
+# each timing is the best of RUNS runs (default 3). The log and the
+# statistics files live in a temporary directory that is removed at the
+# end, so a 1G run needs about 1.2 GB of free space there.
 set -euo pipefail
 
 size=${1:-10M}
 build=${2:-build/default}
+runs=${3:-3}
 root=$(cd "$(dirname "$0")/.." && pwd)
 [[ "$build" = /* ]] || build="$root/$build"
 lumatrak="$build/src/lumatrak"
@@ -22,33 +24,62 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/store"
+log="$work/store/MQ.LOG"
 
-"$generate" "$size" "$work/MQ.LOG"
-bytes=$(stat -c %s "$work/MQ.LOG")
+"$generate" "$size" "$log"
+bytes=$(stat -c %s "$log")
 
-# Seconds of wall time that a command takes, read from /usr/bin/time.
-elapsed() {
-  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null
-  cat "$work/time.txt"
+# Wall microseconds of a command run in the store directory. Bash's own
+# timer adds no process: starting one costs milliseconds here.
+seconds_of() {
+  local TIMEFORMAT=%6R seconds
+  seconds=$({ time "$@" >/dev/null 2>"$work/err.txt"; } 2>&1) ||
+    { echo "$* failed: $(cat "$work/err.txt")" >&2; exit 1; }
+  awk -v s="$seconds" 'BEGIN { printf "%d", s * 1e6 }'
 }
 
-# Read the file once so that both timings start from the page cache.
-wc -l "$work/MQ.LOG" >/dev/null
-lines=$(wc -l < "$work/MQ.LOG")
-read -r wc_seconds _ < <(elapsed wc -l "$work/MQ.LOG")
-# The harvest of a fresh store, with the report off the screen.
-read -r harvest_seconds harvest_kb < <(cd "$work" && elapsed "$lumatrak" -S-)
-# A second run finds every day stored and only reads the dates.
-read -r rerun_seconds rerun_kb < <(cd "$work" && elapsed "$lumatrak" -S-)
+# Peak resident memory in KB, from a run of its own.
+peak_kb() {
+  /usr/bin/time -f %M -o "$work/rss.txt" "$@" >/dev/null
+  cat "$work/rss.txt"
+}
 
-awk -v size="$size" -v bytes="$bytes" -v lines="$lines" -v wc="$wc_seconds" \
-    -v h="$harvest_seconds" -v hkb="$harvest_kb" -v r="$rerun_seconds" -v rkb="$rerun_kb" '
-  function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "n/a (wc -l under 10 ms)" }
-  function rate(s) { return s > 0 ? sprintf("%.0f MB/s", bytes / s / 1e6) : "n/a" }
+# The best time of `runs` runs, each after `setup`.
+best() {
+  local setup=$1 best_us="" us
+  shift
+  for ((i = 0; i < runs; i++)); do
+    $setup
+    us=$(seconds_of "$@")
+    if [[ -z "$best_us" || $us -lt $best_us ]]; then best_us=$us; fi
+  done
+  echo "$best_us"
+}
+
+fresh_store() { rm -f "$work"/store/LMTRK* "$work/store/FREQ.LST"; }
+nothing() { :; }
+
+cd "$work/store"
+wc -l MQ.LOG >/dev/null  # every timing starts from the page cache
+lines=$(wc -l <MQ.LOG)
+wc_us=$(best nothing wc -l MQ.LOG)
+# A harvest into an empty store, the report kept off the screen.
+harvest_us=$(best fresh_store "$lumatrak" -S-)
+fresh_store
+harvest_kb=$(peak_kb "$lumatrak" -S-)
+# Every day stored already: the lines are only dated.
+rerun_us=$(best nothing "$lumatrak" -S-)
+rerun_kb=$(peak_kb "$lumatrak" -S-)
+
+awk -v size="$size" -v bytes="$bytes" -v lines="$lines" -v runs="$runs" -v wc="$wc_us" \
+    -v h="$harvest_us" -v hkb="$harvest_kb" -v r="$rerun_us" -v rkb="$rerun_kb" '
+  function rate(us) { return sprintf("%.0f MB/s", bytes / us) }
   BEGIN {
-    printf "log:            %s (%d bytes, %d lines)\n", size, bytes, lines
-    printf "wc -l:          %.2f s (%s)\n", wc, rate(wc)
-    printf "harvest:        %.2f s (%s), ratio to wc -l %s, peak RSS %d KB\n", h, rate(h), ratio(h, wc), hkb
-    printf "rerun (stored): %.2f s (%s), ratio to wc -l %s, peak RSS %d KB\n", r, rate(r), ratio(r, wc), rkb
+    printf "log:            %s (%d bytes, %d lines), best of %d runs\n", size, bytes, lines, runs
+    printf "wc -l:          %.3f s (%s)\n", wc / 1e6, rate(wc)
+    printf "harvest:        %.3f s (%s), %.2f times wc -l, peak RSS %d KB\n", h / 1e6, rate(h), h / wc, hkb
+    printf "rerun (stored): %.3f s (%s), %.2f times wc -l, peak RSS %d KB\n", r / 1e6, rate(r), r / wc, rkb
   }'
-ls -l "$work" | awk 'NR > 1 && $NF != "time.txt" { printf "  %-14s %12d bytes\n", $NF, $5 }'
+ls -l | awk 'NR > 1 { n++; total += $5; if ($NF == "FREQ.LST") freq = $5 }
+  END { printf "store:          %d files, %d bytes; FREQ.LST %d bytes\n", n - 1, total, freq }'

@@ -13,8 +13,8 @@ constexpr std::array<std::string_view, 16> kNameWords = {
     "Blue",   "Lagoon", "Hub",   "Harbour", "Midnight", "Express", "Data",  "Valley",
     "Castle", "Echo",   "North", "Corner",  "Pioneer",  "Archive", "Relay", "Gateway"};
 constexpr std::array<std::string_view, 10> kRequestNames = {
-    "FILES",    "NODELIST", "NEWFILES", "NODEDIFF.A12", "SDK-1994",
-    "GAMES.ZIP", "ABOUT",   "POLICY",   "ALLFILES",     "MAGIC"};
+    "FILES",     "NODELIST", "NEWFILES", "NODEDIFF.A12", "SDK-1994",
+    "GAMES.ZIP", "ABOUT",    "POLICY",   "ALLFILES",     "MAGIC"};
 constexpr std::array<int, 5> kLineSpeeds = {2400, 9600, 14400, 28800, 33600};
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -174,8 +174,8 @@ void LogGenerator::Session(std::string* out, int minute, GeneratedDay* day) {
       const int64_t size = static_cast<int64_t>(Below(500000));
       text_.assign("Sending ");
       text_.append(name);
-      std::string entry = system.address.point == 0 ? system.addressText + ".0"
-                                                    : system.addressText;
+      std::string entry =
+          system.address.point == 0 ? system.addressText + ".0" : system.addressText;
       entry.append(" requested ");
       entry.append(name);
       entry.push_back('(');

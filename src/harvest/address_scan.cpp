@@ -6,12 +6,13 @@ namespace lumatrak {
 namespace {
 
 constexpr size_t kScanWidth = 20;
-constexpr size_t kShortestAddress = 4;   // 1:2/3
-constexpr size_t kLongestAddress = 18;   // 12:1234/1234.12345
+constexpr size_t kShortestAddress = 4;  // 1:2/3
+constexpr size_t kLongestAddress = 18;  // 12:1234/1234.12345
 
 constexpr std::array<bool, 256> MakeAddressCharacters() {
   std::array<bool, 256> table{};
-  for (const char c : std::string_view("1234567890:/.")) table[static_cast<unsigned char>(c)] = true;
+  for (const char c : std::string_view("1234567890:/."))
+    table[static_cast<unsigned char>(c)] = true;
   return table;
 }
 constexpr std::array<bool, 256> kAddressCharacter = MakeAddressCharacters();

@@ -35,8 +35,8 @@ void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const S
   // A follow-up with no system to name is dropped with its request.
   const SystemTotals* current = list.current();
   if (current == nullptr) return;
-  AppendRequestEntry(log, current->address, requested,
-                     SizeText(lineText, at + requested.size()), state.currentDay);
+  AppendRequestEntry(log, current->address, requested, SizeText(lineText, at + requested.size()),
+                     state.currentDay);
 }
 
 void FileRequestDetect(std::string_view lineText, HarvestState& state, const RequestLog& log) {

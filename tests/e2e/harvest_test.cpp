@@ -27,8 +27,9 @@ class HarvestE2eTest : public E2eTest {
   static std::string Index(int first14, int last14, int first15, int last15) {
     std::string index(2976, '\0');
     const size_t march14 = ((3 - 1) * 31 + (14 - 1)) * 8;  // byte 600
-    index.replace(march14, 16, Bytes({first14, 0, 0, 0, last14, 0, 0, 0,  //
-                                      first15, 0, 0, 0, last15, 0, 0, 0}));
+    index.replace(march14, 16,
+                  Bytes({first14, 0, 0, 0, last14, 0, 0, 0,  //
+                         first15, 0, 0, 0, last15, 0, 0, 0}));
     return index;
   }
 };
@@ -52,19 +53,18 @@ constexpr char kLog[] =
 
 // 1:234/56 sent 500 in 3 s, received 100 in 3723 s; 2:502/123.4 sent 1024
 // in 1 s (00:00 counts as a second); on 3/15, 1:1/1 received 1 in 1 s.
-const std::string kDayData =
-    std::string("\x01\xEA\x00\x38\x00\x00\x00", 7) +           // 1:234/56.0
-    std::string("\x89\x00\x00\x00\x00\x7A", 6) +               // sent 500
-    std::string("\x87\x00\x00\x00\x00\x48", 6) +               // received 100
-    std::string("\x03\x00\x00\x00\x8B\x0E\x00\x00", 8) +       // 3 s, 3723 s
-    std::string("\x02\xF6\x01\x7B\x00\x04\x00", 7) +           // 2:502/123.4
-    std::string("\x8B\x00\x00\x00\x00\x00", 6) +               // sent 1024
-    std::string(6, '\0') +                                     // received 0
-    std::string("\x01\x00\x00\x00\x00\x00\x00\x00", 8) +       // 1 s, 0 s
-    std::string("\x01\x01\x00\x01\x00\x00\x00", 7) +           // 1:1/1.0
-    std::string(6, '\0') +                                     // sent 0
-    std::string("\x81\x00\x00\x00\x00\x00", 6) +               // received 1
-    std::string("\x00\x00\x00\x00\x01\x00\x00\x00", 8);        // 0 s, 1 s
+const std::string kDayData = std::string("\x01\xEA\x00\x38\x00\x00\x00", 7) +      // 1:234/56.0
+                             std::string("\x89\x00\x00\x00\x00\x7A", 6) +          // sent 500
+                             std::string("\x87\x00\x00\x00\x00\x48", 6) +          // received 100
+                             std::string("\x03\x00\x00\x00\x8B\x0E\x00\x00", 8) +  // 3 s, 3723 s
+                             std::string("\x02\xF6\x01\x7B\x00\x04\x00", 7) +      // 2:502/123.4
+                             std::string("\x8B\x00\x00\x00\x00\x00", 6) +          // sent 1024
+                             std::string(6, '\0') +                                // received 0
+                             std::string("\x01\x00\x00\x00\x00\x00\x00\x00", 8) +  // 1 s, 0 s
+                             std::string("\x01\x01\x00\x01\x00\x00\x00", 7) +      // 1:1/1.0
+                             std::string(6, '\0') +                                // sent 0
+                             std::string("\x81\x00\x00\x00\x00\x00", 6) +          // received 1
+                             std::string("\x00\x00\x00\x00\x01\x00\x00\x00", 8);   // 0 s, 1 s
 
 TEST_F(HarvestE2eTest, StoresTheLogsDaysAndAppendsItsRequests) {
   Write("MQ.LOG", kLog);

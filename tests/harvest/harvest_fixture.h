@@ -30,9 +30,7 @@ class HarvestTest : public ::testing::Test {
     return line;
   }
 
-  void WriteLog(std::initializer_list<std::string> lines) {
-    fs_.WriteFile("MQ.LOG", Join(lines));
-  }
+  void WriteLog(std::initializer_list<std::string> lines) { fs_.WriteFile("MQ.LOG", Join(lines)); }
   void AppendLog(std::initializer_list<std::string> lines) {
     fs_.WriteFile("MQ.LOG", fs_.Read("MQ.LOG") + Join(lines));
   }

@@ -15,25 +15,19 @@ namespace {
 using Strings = std::vector<std::string>;
 
 TEST_F(HarvestTest, StoresADayOfTrafficWhenTheNextDayBegins) {
-  WriteLog({"Mailer log opened",
-            L("03/14/94", "Calling 1:234/56 (The Example BBS)"),
+  WriteLog({"Mailer log opened", L("03/14/94", "Calling 1:234/56 (The Example BBS)"),
             L("03/14/94", "1:234/56 connected at 28800 baud"),
             L("03/14/94", "File(s) requested: FILES"),
             L("03/14/94", "Sending FILES (2345b) as requested"),
             L("03/14/94", "TX -S: 12345b, 00:08, 1650 cps"),
-            L("03/14/94", "RX -R: 5000b, 00:04, 1200 cps"),
-            "  -- operator note --",
-            L("03/14/94", "2:502/123 connected"),
-            L("03/14/94", "TX -S: 1572864b, 01:15, 1650 cps"),
+            L("03/14/94", "RX -R: 5000b, 00:04, 1200 cps"), "  -- operator note --",
+            L("03/14/94", "2:502/123 connected"), L("03/14/94", "TX -S: 1572864b, 01:15, 1650 cps"),
             L("03/14/94", "RX -R: 2097152b, 1:02:05, 1200 cps"),
-            L("03/14/94", "1:234/56.7 connected"),
-            L("03/14/94", "1:234/56 connected"),
-            L("03/14/94", "TX -S: 5b, 00:01, 5 cps"),
-            L("03/15/94", "Mailer started")});
+            L("03/14/94", "1:234/56.7 connected"), L("03/14/94", "1:234/56 connected"),
+            L("03/14/94", "TX -S: 5b, 00:01, 5 cps"), L("03/15/94", "Mailer started")});
   Harvest();
   // In address order, each system once, the selected one receiving the traffic.
-  EXPECT_EQ(Records(94), (Strings{"1:234/56.0 S 12350b 9s R 5000b 4s",
-                                  "1:234/56.7 S 0b 0s R 0b 0s",
+  EXPECT_EQ(Records(94), (Strings{"1:234/56.0 S 12350b 9s R 5000b 4s", "1:234/56.7 S 0b 0s R 0b 0s",
                                   "2:502/123.0 S 1572864b 75s R 2097152b 3725s"}));
   EXPECT_EQ(StoredEntry(94, 3, 14), (IndexEntry{1, 3}));
   EXPECT_EQ(StoredEntry(94, 3, 15), (IndexEntry{0, 0}));  // a day without systems
@@ -96,8 +90,7 @@ TEST_F(HarvestTest, ADateThatComesBackIsJudgedAgain) {
 }
 
 TEST_F(HarvestTest, TodaysLinesNeitherCountNorEndTheDay) {
-  WriteLog({L("05/31/24", "1:1/1 connected"),
-            L("06/01/24", "2:2/2 connected"),
+  WriteLog({L("05/31/24", "1:1/1 connected"), L("06/01/24", "2:2/2 connected"),
             L("06/01/24", "TX -S: 5b, 00:01,"),
             L("05/31/24", "TX -S: 7b, 00:02,"),  // still the same stretch of 5/31
             L("06/01/24", "File(s) requested: A")});
@@ -149,23 +142,17 @@ TEST_F(HarvestTest, LogNameComesFromTheSettings) {
 }
 
 TEST_F(HarvestTest, UndatedLinesTakeNoPart) {
-  WriteLog({"1:9/9 connected",
-            L("03/14/94", "1:1/1 connected"),
-            "2:2/2 connected",
-            "TX -S: 99b, 00:09,",
-            "   -S: 99b, 00:09,",
-            L("03/14/94", "TX -S: 5b, 00:01,")});
+  WriteLog({"1:9/9 connected", L("03/14/94", "1:1/1 connected"), "2:2/2 connected",
+            "TX -S: 99b, 00:09,", "   -S: 99b, 00:09,", L("03/14/94", "TX -S: 5b, 00:01,")});
   Harvest();
   EXPECT_EQ(Records(94), (Strings{"1:1/1.0 S 5b 1s R 0b 0s"}));
 }
 
 TEST_F(HarvestTest, TransferBeforeAnyAddressOfTheDayBooksNothing) {
   WriteLog({L("03/14/94", "TX -S: 1b, 00:01,"),  // no system yet in the scan
-            L("03/14/94", "1:1/1 connected"),
-            L("03/14/94", "TX -S: 5b, 00:01,"),
+            L("03/14/94", "1:1/1 connected"), L("03/14/94", "TX -S: 5b, 00:01,"),
             L("03/15/94", "RX -R: 7b, 00:07,"),  // the list was emptied by the flush
-            L("03/15/94", "2:2/2 connected"),
-            L("03/15/94", "RX -R: 8b, 00:08,")});
+            L("03/15/94", "2:2/2 connected"), L("03/15/94", "RX -R: 8b, 00:08,")});
   Harvest();
   EXPECT_EQ(DayRecords(94, 3, 14), (Strings{"1:1/1.0 S 5b 1s R 0b 0s"}));
   EXPECT_EQ(DayRecords(94, 3, 15), (Strings{"2:2/2.0 S 0b 0s R 8b 8s"}));
@@ -184,9 +171,8 @@ TEST_F(HarvestTest, AnAddressThatDoesNotReadKeepsTheCurrentSystem) {
 TEST_F(HarvestTest, DateWithoutAnIndexEntryIsNoDate) {
   for (const char* date : {"13/14/94", "3/0/94", "3/32/94", "65535/1/94"}) {
     MemoryFileSystem fs;
-    fs.WriteFile("MQ.LOG", L("03/14/94", "1:1/1 connected") + "\r\n" +
-                               L(date, "2:2/2 connected") + "\r\n" +
-                               L(date, "TX -S: 9b, 00:09,") + "\r\n" +
+    fs.WriteFile("MQ.LOG", L("03/14/94", "1:1/1 connected") + "\r\n" + L(date, "2:2/2 connected") +
+                               "\r\n" + L(date, "TX -S: 9b, 00:09,") + "\r\n" +
                                L("03/14/94", "TX -S: 5b, 00:01,") + "\r\n");
     Platform platform{fs, console_, clock_};
     HarvestLog(platform, settings_);

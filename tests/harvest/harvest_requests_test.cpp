@@ -5,10 +5,8 @@ namespace {
 
 // File requests as the scan meets them: only harvested lines count.
 TEST_F(HarvestTest, RequestWaitsAcrossLinesThatAreNotHarvested) {
-  WriteLog({L("03/07/94", "1:234/56 connected"),
-            L("03/07/94", "File(s) requested: ABC"),
-            "  -- undated --",
-            L("06/01/24", "today: ABC (999b)"),
+  WriteLog({L("03/07/94", "1:234/56 connected"), L("03/07/94", "File(s) requested: ABC"),
+            "  -- undated --", L("06/01/24", "today: ABC (999b)"),
             L("03/07/94", "xx ABC (123b) and more")});
   Harvest();
   EXPECT_EQ(Requests(), "1:234/56.0 requested ABC(123b) on 3/7/94\r\n");
@@ -17,10 +15,8 @@ TEST_F(HarvestTest, RequestWaitsAcrossLinesThatAreNotHarvested) {
 // The follow-up is the first line of a new day, when the flush has left no
 // system to name: the request ends without an entry.
 TEST_F(HarvestTest, RequestPendingAtTheEndOfADayWritesNothing) {
-  WriteLog({L("03/07/94", "1:234/56 connected"),
-            L("03/07/94", "File(s) requested: ABC"),
-            L("03/08/94", "1:234/56 sends ABC (5b)"),
-            L("03/08/94", "ABC (6b)")});
+  WriteLog({L("03/07/94", "1:234/56 connected"), L("03/07/94", "File(s) requested: ABC"),
+            L("03/08/94", "1:234/56 sends ABC (5b)"), L("03/08/94", "ABC (6b)")});
   Harvest();
   EXPECT_FALSE(fs_.Exists("FREQ.LST"));
 }

@@ -37,23 +37,23 @@ TEST_F(TransferLineTest, BooksBytesAndDuration) {
       {"500b, 12:34, 148 cps", 500, 754},
       {"500b, 00:00, 148 cps", 500, 1},  // every transfer counts for a second
       {"500b, 123:45:06, 1 cps", 500, 123 * 3600 + 45 * 60 + 6},
-      {"500b, 12:34", 500, 754},         // no comma: the rest is the duration
-      {"500b, 12 34,", 500, 754},        // any separator after the minutes
-      {"0b, 00:07,", 0, 7},              // no bytes still books the time
-      {"  500b, 00:07,", 500, 7},        // blanks before the number
+      {"500b, 12:34", 500, 754},   // no comma: the rest is the duration
+      {"500b, 12 34,", 500, 754},  // any separator after the minutes
+      {"0b, 00:07,", 0, 7},        // no bytes still books the time
+      {"  500b, 00:07,", 500, 7},  // blanks before the number
       {"+500b, +1:02:03,", 500, 3723},
       {"999999999999b, 00:01,", 999999999999, 1},
       {"1099511627775b, 00:01,", 1099511627775, 1},  // 2^40 - 1, still exact
       {"5e3b, 00:01,", 5000, 1},
-      {"500b, 2:34,", 0, 0},           // one minute digit
-      {"500b, 1:2:03,", 0, 0},         // one minute digit after the hours
-      {"500b, 00:12 secs", 0, 0},      // read as hours; the word is left over
-      {"500b, 12:,", 0, 0},            // no seconds
-      {"500b, 123456,", 0, 0},         // hours need a colon
+      {"500b, 2:34,", 0, 0},       // one minute digit
+      {"500b, 1:2:03,", 0, 0},     // one minute digit after the hours
+      {"500b, 00:12 secs", 0, 0},  // read as hours; the word is left over
+      {"500b, 12:,", 0, 0},        // no seconds
+      {"500b, 123456,", 0, 0},     // hours need a colon
       {"500b, ab:cd,", 0, 0},
-      {"500 bytes, 00:01,", 0, 0},     // text before the "b" is not a number
-      {"b, 00:01,", 0, 0},             // empty byte count
-      {"500, 00:01,", 0, 0},           // no "b"
+      {"500 bytes, 00:01,", 0, 0},  // text before the "b" is not a number
+      {"b, 00:01,", 0, 0},          // empty byte count
+      {"500, 00:01,", 0, 0},        // no "b"
       {"", 0, 0},
   };
   for (const DurationCase& c : cases) {
@@ -104,9 +104,9 @@ TEST(TransferLineNoSystemTest, BooksNothingWhileNoSystemIsSelected) {
 }
 
 TEST_F(TransferLineTest, NegativeDurationsAreBookedAsComputed) {
-  AddSentLine(list_, "TX -S: 5b, -1:00,");           // minutes -1, seconds 0
+  AddSentLine(list_, "TX -S: 5b, -1:00,");  // minutes -1, seconds 0
   EXPECT_EQ(current().sendSeconds, -60);
-  AddSentLine(list_, "TX -S: 5b, -1:00:00,");        // hours -1
+  AddSentLine(list_, "TX -S: 5b, -1:00:00,");  // hours -1
   EXPECT_EQ(current().sendSeconds, -60 - 3600);
   AddReceivedLine(list_, "RX -R: 5b, 00:-5,");
   EXPECT_EQ(current().receiveSeconds, -5);
@@ -145,9 +145,20 @@ TEST_F(TransferLineTest, SecondsBeyond32BitsIgnoreTheLineWhole) {
 // Plain whole numbers take a shortcut around the general conversion; both
 // must give the same Real6 bytes.
 TEST_F(TransferLineTest, ByteCountsMatchTheGeneralConversion) {
-  const char* counts[] = {"0",    "1",    "-0",    "-7",           " 42",        "+42",
-                          "0007", "1099511627775",  "999999999999", "1099511627776",
-                          "123456789012345678901",  "1e2",          "12E+3",      " - 5"};
+  const char* counts[] = {"0",
+                          "1",
+                          "-0",
+                          "-7",
+                          " 42",
+                          "+42",
+                          "0007",
+                          "1099511627775",
+                          "999999999999",
+                          "1099511627776",
+                          "123456789012345678901",
+                          "1e2",
+                          "12E+3",
+                          " - 5"};
   for (const char* count : counts) {
     SystemList list;
     list.FindOrInsertSystem({1, 2, 3, 0});
