@@ -1,0 +1,153 @@
+// A report over a long range must stay fast: ten years of a hub's stored
+// days are read with one positioning and one sequential read per day, and
+// the address lists are looked up, never scanned.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "filters/address_filters.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/posix_file_system.h"
+#include "report/run_report.h"
+#include "run/settings.h"
+#include "store/statistics_store.h"
+#include "store/system_list.h"
+
+namespace lumatrak {
+namespace {
+
+constexpr int kFirstYear = 90;
+constexpr int kYears = 10;
+constexpr int kSystemsPerDay = 300;
+constexpr int kHubPeers = 2000;
+
+// The screen of a report that nobody watches.
+class NullConsole : public Console {
+ public:
+  void Clear() override {}
+  void WriteLine(std::string_view) override {}
+};
+
+NodeAddress Peer(int n) {
+  return {static_cast<uint8_t>(1 + n % 3), static_cast<uint16_t>(100 + n / 3 % 400),
+          static_cast<uint16_t>(n / 1200 + 1), static_cast<uint16_t>(n % 7 == 0 ? 1 : 0)};
+}
+
+// Ten years of stored days in a temporary directory, which the process works
+// in; built once, removed at exit.
+class TenYearStore {
+ public:
+  TenYearStore() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumatrak-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    char previous[4096];
+    if (getcwd(previous, sizeof previous) == nullptr || chdir(dir_.c_str()) != 0) {
+      throw std::runtime_error("cannot work in " + dir_);
+    }
+    previous_ = previous;
+    StatisticsStore store(fs_);
+    std::mt19937 random(7);
+    for (int year = kFirstYear; year < kFirstYear + kYears; ++year) {
+      store.LoadYearIndex(year);
+      for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= 30; ++day) {
+          SystemList list;
+          for (int i = 0; i < kSystemsPerDay; ++i) {
+            SystemTotals& s = list.FindOrInsertSystem(Peer(static_cast<int>(random() % kHubPeers)));
+            s.bytesSent = AddReal6(s.bytesSent, Real6::FromInteger(random() % 2000000));
+            s.bytesReceived = AddReal6(s.bytesReceived, Real6::FromInteger(random() % 2000000));
+            s.sendSeconds += random() % 900;
+            s.receiveSeconds += random() % 900;
+          }
+          records_ += list.count();
+          store.FlushDay(list, {static_cast<uint16_t>(month), static_cast<uint16_t>(day),
+                                static_cast<uint16_t>(year)});
+        }
+      }
+      store.SaveYearIndex(year);
+    }
+  }
+
+  ~TenYearStore() {
+    if (chdir(previous_.c_str()) != 0) return;
+    if (DIR* d = opendir(dir_.c_str())) {
+      while (dirent* entry = readdir(d)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") unlink((dir_ + "/" + name).c_str());
+      }
+      closedir(d);
+    }
+    rmdir(dir_.c_str());
+  }
+
+  FileSystem& fs() { return fs_; }
+  int64_t records() const { return records_; }
+
+ private:
+  PosixFileSystem fs_;
+  std::string dir_;
+  std::string previous_;
+  int64_t records_ = 0;
+};
+
+TenYearStore& Store() {
+  static TenYearStore store;
+  return store;
+}
+
+void BM_ReportTenYears(benchmark::State& state) {
+  TenYearStore& store = Store();
+  NullConsole screen;
+  FixedClock clock({2000, 6, 1});
+  Platform platform{store.fs(), screen, clock};
+  const AddressFilters filters;
+  for (auto _ : state) {
+    Settings settings;
+    settings.reportFile = "REPORT.TXT";
+    settings.screen = "NO";
+    settings.startDate = {1, 1, kFirstYear};
+    settings.endDate = {12, 31, kFirstYear + kYears - 1};
+    RunReport(platform, settings, filters);
+  }
+  state.counters["records"] = static_cast<double>(store.records());
+  state.SetItemsProcessed(state.iterations() * store.records());
+}
+BENCHMARK(BM_ReportTenYears)->Unit(benchmark::kMillisecond);
+
+// 50,000 systems against lists of 100,000 entries each.
+void BM_PassesAddressFilters(benchmark::State& state) {
+  std::mt19937 random(11);
+  const auto field = [&] { return static_cast<uint16_t>(random() % 3000); };
+  AddressFilters filters;
+  while (filters.exclusiveList.count() < 100000) {
+    InsertPattern(filters.exclusiveList,
+                  {static_cast<uint8_t>(1 + random() % 4), field(), field(), WILDCARD});
+  }
+  while (filters.ignoreList.count() < 100000) {
+    InsertPattern(filters.ignoreList, {static_cast<uint8_t>(1 + random() % 4), field(), field(),
+                                       static_cast<uint16_t>(random() % 3)});
+  }
+  std::vector<NodeAddress> systems;
+  for (int i = 0; i < 50000; ++i) {
+    systems.push_back({static_cast<uint8_t>(1 + random() % 4), field(), field(), 0});
+  }
+  for (auto _ : state) {
+    int passed = 0;
+    for (const NodeAddress& a : systems) passed += PassesAddressFilters(a, filters);
+    benchmark::DoNotOptimize(passed);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(systems.size()));
+}
+BENCHMARK(BM_PassesAddressFilters)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumatrak
