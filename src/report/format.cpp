@@ -7,8 +7,8 @@ namespace lumatrak {
 namespace {
 
 constexpr int kSentColumn = 24;
-constexpr int kReceivedWidth = 18;     // combined: received value ends in column 42
-constexpr int kTotalTimeWidth = 20;    // combined: total time ends in column 62
+constexpr int kReceivedWidth = 18;   // combined: received value ends in column 42
+constexpr int kTotalTimeWidth = 20;  // combined: total time ends in column 62
 constexpr int kSeparateReceivedColumn = 49;
 constexpr int kMinimumNumberWidth = 3;
 
@@ -109,8 +109,8 @@ std::string FormatSystemLine(const SystemTotals& system, ReportLayout layout) {
     const std::string received = FormatBytes(system.bytesReceived);
     line.append(Pad(kReceivedWidth, received.size()));
     line.append(received);
-    const std::string total = FormatDuration(static_cast<__int128>(system.sendSeconds) +
-                                             system.receiveSeconds);
+    const std::string total =
+        FormatDuration(static_cast<__int128>(system.sendSeconds) + system.receiveSeconds);
     line.append(Pad(kTotalTimeWidth, total.size()));
     line.append(total);
   } else {

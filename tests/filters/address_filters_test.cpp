@@ -59,7 +59,7 @@ TEST(PassesAddressFiltersTest, ExclusiveListLimitsAndIgnoreListDrops) {
   EXPECT_TRUE(PassesAddressFilters(Address("1:100/6"), filters));
   EXPECT_TRUE(PassesAddressFilters(Address("2:7/7.7"), filters));
   EXPECT_TRUE(PassesAddressFilters(Address("2:300/1.3"), filters));
-  EXPECT_FALSE(PassesAddressFilters(Address("1:101/6"), filters));   // not in the exclusive list
+  EXPECT_FALSE(PassesAddressFilters(Address("1:101/6"), filters));    // not in the exclusive list
   EXPECT_FALSE(PassesAddressFilters(Address("1:100/5.1"), filters));  // in both: dropped
   EXPECT_FALSE(PassesAddressFilters(Address("2:300/1.2"), filters));
 }

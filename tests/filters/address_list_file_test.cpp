@@ -25,8 +25,8 @@ const LineCase kLineCases[] = {
     {"ALL", "1:*/*.*"},
     {"aLl", "1:*/*.*"},
     {"2:ALL", "2:*/*.*"},
-    {"2:ALL/5", ""},               // "ALL" is no net number
-    {"2:ALL 5", "2:*/*.*"},        // the net WILDCARD of current: the whole zone again
+    {"2:ALL/5", ""},         // "ALL" is no net number
+    {"2:ALL 5", "2:*/*.*"},  // the net WILDCARD of current: the whole zone again
     {"1:100/ALL", "1:100/*.*"},
     {"1:100/all.5", "1:100/*.5"},  // a node WILDCARD whose point still orders it
     {"1:100/5.0", "1:100/5.0"},
@@ -94,7 +94,9 @@ TEST_F(LoadAddressListTest, MissingFileGivesAnEmptyList) {
 
 TEST_F(LoadAddressListTest, ReadsEveryLineWithDosLineRules) {
   // CR, CR LF and LF line ends; Ctrl-Z ends the text; names ignore case.
-  fs_.WriteFile("list.txt", "1:100/5\r2:ALL\r\n300/1\n 4:1/1 \x1a" "5:1/1\r\n");
+  fs_.WriteFile("list.txt",
+                "1:100/5\r2:ALL\r\n300/1\n 4:1/1 \x1a"
+                "5:1/1\r\n");
   EXPECT_EQ(ListText(Load("LIST.TXT")), "1:100/5.* 2:300/1.* 2:*/*.* 4:1/1.*");
 }
 

@@ -92,8 +92,7 @@ TEST(FormatTest, FormatDuration) {
 
 TEST(FormatTest, TitlePrintsTheEndYearModulo100) {
   EXPECT_EQ(FormatTitle({1, 5, 97}, {1, 31, 97}), "Lumatrak - Reporting on 1/5/97 to 1/31/97");
-  EXPECT_EQ(FormatTitle({12, 20, 98}, {1, 10, 102}),
-            "Lumatrak - Reporting on 12/20/98 to 1/10/2");
+  EXPECT_EQ(FormatTitle({12, 20, 98}, {1, 10, 102}), "Lumatrak - Reporting on 12/20/98 to 1/10/2");
   EXPECT_EQ(FormatTitle({1, 10, 2}, {12, 20, 98}), "Lumatrak - Reporting on 1/10/2 to 12/20/98");
   EXPECT_EQ(FormatTitle({1, 1, 0}, {1, 1, 100}), "Lumatrak - Reporting on 1/1/0 to 1/1/0");
 }
@@ -109,8 +108,8 @@ SystemTotals System(const char* address, Real6 sent, int64_t sendSeconds, Real6 
 }
 
 TEST(FormatTest, SystemLineValuesEndInTheirColumns) {
-  const SystemTotals s = System("2:502/123", Real6::FromInteger(kMiB * 3 / 2), 75,
-                                Real6::FromInteger(2 * kMiB), 3725);
+  const SystemTotals s =
+      System("2:502/123", Real6::FromInteger(kMiB * 3 / 2), 75, Real6::FromInteger(2 * kMiB), 3725);
   const std::string combined = FormatSystemLine(s, ReportLayout::kCombined);
   EXPECT_EQ(combined, "2:502/123          1.50M             2.00M            01:03:20");
   EXPECT_EQ(combined.find("1.50M") + 5, 24u);
@@ -129,36 +128,44 @@ TEST(FormatTest, SystemLineValuesThatDoNotFit) {
   EXPECT_EQ(FormatSystemLine(System("255:65535/65535.65535", k51200, 0, zero, 0),
                              ReportLayout::kCombined),
             "255:65535/65535.65535 51200b" + Blanks(14) + "  0b" + Blanks(15) + "00:00");
-  EXPECT_EQ(FormatSystemLine(System("255:65535/65535.65", k51200, 0, zero, 0),
-                             ReportLayout::kCombined),
-            "255:65535/65535.6551200b" + Blanks(14) + "  0b" + Blanks(15) + "00:00");
-  EXPECT_EQ(FormatSystemLine(System("1:1/1", zero, 0, Real6::FromParts(false, 129 + 70, uint64_t{1} << 39), 0),
-                             ReportLayout::kCombined),
+  EXPECT_EQ(
+      FormatSystemLine(System("255:65535/65535.65", k51200, 0, zero, 0), ReportLayout::kCombined),
+      "255:65535/65535.6551200b" + Blanks(14) + "  0b" + Blanks(15) + "00:00");
+  EXPECT_EQ(FormatSystemLine(
+                System("1:1/1", zero, 0, Real6::FromParts(false, 129 + 70, uint64_t{1} << 39), 0),
+                ReportLayout::kCombined),
             "1:1/1" + Blanks(15) + "  0b 1125899906842624.00M" + Blanks(15) + "00:00");
-  EXPECT_EQ(FormatSystemLine(System("1:1/1", zero, kInt64Max, zero, kInt64Max),
-                             ReportLayout::kCombined),
-            "1:1/1" + Blanks(15) + "  0b" + Blanks(14) + "  0b 5124095576030431:00:14");
+  EXPECT_EQ(
+      FormatSystemLine(System("1:1/1", zero, kInt64Max, zero, kInt64Max), ReportLayout::kCombined),
+      "1:1/1" + Blanks(15) + "  0b" + Blanks(14) + "  0b 5124095576030431:00:14");
   EXPECT_EQ(FormatSystemLine(System("255:65535/65535.65535", k51200, 0, zero, 0),
                              ReportLayout::kSeparate),
             "255:65535/65535.65535 51200b/00:00" + Blanks(11) + "  0b/00:00");
-  EXPECT_EQ(FormatSystemLine(System("1:1/1", zero, kInt64Max, k51200, -75),
-                             ReportLayout::kSeparate),
-            "1:1/1" + Blanks(15) + "  0b/2562047788015215:30:07 51200b/-01:15");
+  EXPECT_EQ(
+      FormatSystemLine(System("1:1/1", zero, kInt64Max, k51200, -75), ReportLayout::kSeparate),
+      "1:1/1" + Blanks(15) + "  0b/2562047788015215:30:07 51200b/-01:15");
 }
 
 TEST(FormatTest, TotalsBlockOfNoSystems) {
   const Real6 zero;
   const std::vector<std::string> combined =
       FormatTotalsBlock(ReportLayout::kCombined, 0, 0, 0, zero, zero);
-  const std::vector<std::string> expected_combined = {
-      "", "Totals:", "  Systems Contacted - 0", "  Connect Time      - 00:00",
-      "  Data Sent         -   0b", "  Data Received     -   0b"};
+  const std::vector<std::string> expected_combined = {"",
+                                                      "Totals:",
+                                                      "  Systems Contacted - 0",
+                                                      "  Connect Time      - 00:00",
+                                                      "  Data Sent         -   0b",
+                                                      "  Data Received     -   0b"};
   EXPECT_EQ(combined, expected_combined);
   const std::vector<std::string> separate =
       FormatTotalsBlock(ReportLayout::kSeparate, 0, 0, 0, zero, zero);
-  const std::vector<std::string> expected_separate = {
-      "", "Totals:", "  Systems Contacted - 0", "  Send Time         - 00:00",
-      "  Receive Time      - 00:00", "  Data Sent         -   0b", "  Data Received     -   0b"};
+  const std::vector<std::string> expected_separate = {"",
+                                                      "Totals:",
+                                                      "  Systems Contacted - 0",
+                                                      "  Send Time         - 00:00",
+                                                      "  Receive Time      - 00:00",
+                                                      "  Data Sent         -   0b",
+                                                      "  Data Received     -   0b"};
   EXPECT_EQ(separate, expected_separate);
 }
 

@@ -30,9 +30,7 @@ class WatchingConsole : public RecordingConsole {
 
 class ReportOutputsTest : public ReportFixture {
  protected:
-  void SetUp() override {
-    StoreDay("1/5/97", {System("1:234/56.7", 900, 3, 60 * 1024, 59)});
-  }
+  void SetUp() override { StoreDay("1/5/97", {System("1:234/56.7", 900, 3, 60 * 1024, 59)}); }
 
   static constexpr char kExpected[] =
       "Lumatrak - Reporting on 1/5/97 to 1/5/97\r\n"
