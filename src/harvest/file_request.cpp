@@ -10,7 +10,6 @@ constexpr std::string_view kRequestLabel = "File(s) requested: ";
 // The requested text starts at the 20th character of the line text, where it
 // follows the label when the label begins the line.
 constexpr size_t kRequestedTextStart = 19;
-constexpr char kLogOff[] = "NONE";
 
 // The size after the requested text: two characters (" (") are passed over,
 // and the size runs up to and including its "b".
@@ -25,7 +24,7 @@ std::string_view SizeText(std::string_view lineText, size_t end_of_request) {
 }  // namespace
 
 void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const SystemList& list,
-                         const RequestLog& log) {
+                         RequestLog& log) {
   if (!state.requestPending) return;
   state.requestPending = false;
   const std::string& requested = state.requestedText;
@@ -40,7 +39,7 @@ void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const S
 }
 
 void FileRequestDetect(std::string_view lineText, HarvestState& state, const RequestLog& log) {
-  if (log.name == kLogOff) return;
+  if (log.off()) return;
   if (lineText.find(kRequestLabel) == std::string_view::npos) return;
   state.requestPending = true;
   if (lineText.size() > kRequestedTextStart) {
@@ -50,7 +49,23 @@ void FileRequestDetect(std::string_view lineText, HarvestState& state, const Req
   }
 }
 
-void AppendRequestEntry(const RequestLog& log, const NodeAddress& address,
+void RequestLog::Append(std::string_view entry) {
+  if (!writer_) writer_.emplace(AppendTextFile(fs_, name_));
+  writer_->WriteLine(entry);
+}
+
+void RequestLog::Flush() {
+  if (writer_) writer_->Sync();
+}
+
+void RequestLog::Close() {
+  if (!writer_) return;
+  writer_->Sync();
+  writer_->Close();
+  writer_.reset();
+}
+
+void AppendRequestEntry(RequestLog& log, const NodeAddress& address,
                         std::string_view requestedText, std::string_view sizeText,
                         const DateTriple& day) {
   std::string entry;
@@ -71,9 +86,7 @@ void AppendRequestEntry(const RequestLog& log, const NodeAddress& address,
   entry.append(IntToText(day.day));
   entry.push_back('/');
   entry.append(IntToText(day.year));
-  TextWriter writer = AppendTextFile(log.fs, log.name);
-  writer.WriteLine(entry);
-  writer.Close();
+  log.Append(entry);
 }
 
 }  // namespace lumatrak

@@ -94,17 +94,25 @@ class LogScan {
 
   void Finish() {
     EndDay();
-    if (state_.indexHeld) store_.SaveYearIndex(state_.currentDay.year);
+    SaveIndex();
+    requests_.Close();
   }
 
  private:
   // The old day's entry goes into the held index before that index is saved.
   void YearChange(const DateTriple& d) {
     EndDay();
-    if (state_.indexHeld) store_.SaveYearIndex(state_.currentDay.year);
+    SaveIndex();
     store_.LoadYearIndex(d.year);
     state_.indexHeld = true;
     StartDay(d);
+  }
+
+  // The requests of the days an index names are on disk before the index.
+  void SaveIndex() {
+    if (!state_.indexHeld) return;
+    requests_.Flush();
+    store_.SaveYearIndex(state_.currentDay.year);
   }
 
   void DayChange(const DateTriple& d) {

@@ -26,27 +26,6 @@ std::string_view DropPrefix(std::string_view text, size_t n) {
   return n < text.size() ? text.substr(n) : std::string_view();
 }
 
-// Byte counts are nearly always plain whole numbers, which a Real6 holds
-// exactly up to 12 digits: read those directly, as the general decimal
-// conversion costs far more than the rest of the line. The value is the one
-// TextToReal6 gives; any other form goes through it.
-TextToReal6Result ReadByteCount(std::string_view text) {
-  constexpr size_t kExactDigits = 12;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const size_t digits = text.size() - i;
-  if (digits == 0 || digits > kExactDigits) return TextToReal6(text);
-  int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return TextToReal6(text);
-    value = value * 10 + (c - '0');
-  }
-  return {Real6::FromInteger(negative ? -value : value), 0};
-}
-
 struct Transfer {
   Real6 bytes;
   int32_t seconds;
@@ -84,7 +63,7 @@ std::optional<Transfer> ReadTransfer(std::string_view s) {
   s = DropPrefix(s, kMarkerEnd);
   const size_t b = s.find('b');
   if (b == std::string_view::npos) return std::nullopt;
-  const TextToReal6Result bytes = ReadByteCount(s.substr(0, b));
+  const TextToReal6Result bytes = TextToReal6(s.substr(0, b));
   if (!bytes.ok()) return std::nullopt;
   s = DropPrefix(s, b + 1 + kAfterByteCount);
   s = s.substr(0, s.find(','));

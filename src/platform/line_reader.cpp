@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace lumatrak {
 namespace {
 constexpr char kCtrlZ = 0x1A;
@@ -19,8 +23,6 @@ bool LineReader::Fill() {
     // Keep what is left of the current line at the front of the buffer.
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
-    next_cr_ = next_cr_ >= begin_ ? next_cr_ - begin_ : 0;
-    next_lf_ = next_lf_ >= begin_ ? next_lf_ - begin_ : 0;
     begin_ = 0;
   }
   if (end_ == capacity_) return false;
@@ -38,12 +40,26 @@ bool LineReader::Fill() {
   return true;
 }
 
-size_t LineReader::Find(char c, size_t* cache) {
-  if (*cache < begin_) *cache = begin_;
-  if (*cache < end_ && buffer_[*cache] == c) return *cache;
-  const void* hit = std::memchr(buffer_.get() + *cache, c, end_ - *cache);
-  *cache = hit ? static_cast<size_t>(static_cast<const char*>(hit) - buffer_.get()) : end_;
-  return *cache;
+// Lines are short, so one pass that looks for both line-end bytes sixteen at
+// a time beats a library search per byte value and per line.
+size_t LineReader::FindLineEnd() const {
+  const char* const base = buffer_.get();
+  const char* p = base + begin_;
+  const char* const end = base + end_;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (hits != 0) return static_cast<size_t>(p - base) + static_cast<size_t>(__builtin_ctz(hits));
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\r' || *p == '\n') return static_cast<size_t>(p - base);
+  }
+  return end_;
 }
 
 void LineReader::ConsumeLineEnd(size_t pos) {
@@ -58,7 +74,7 @@ void LineReader::ConsumeLineEnd(size_t pos) {
 
 void LineReader::SkipRestOfLine() {
   for (;;) {
-    const size_t pos = std::min(Find('\r', &next_cr_), Find('\n', &next_lf_));
+    const size_t pos = FindLineEnd();
     if (pos < end_) {
       ConsumeLineEnd(pos);
       return;
@@ -74,7 +90,7 @@ bool LineReader::ReadLine(std::string_view* line) {
       skip_lf_ = false;
       if (buffer_[begin_] == '\n') ++begin_;
     }
-    const size_t pos = std::min(Find('\r', &next_cr_), Find('\n', &next_lf_));
+    const size_t pos = FindLineEnd();
     if (pos < end_) {
       *line = std::string_view(buffer_.get() + begin_, std::min(pos - begin_, kMaxLine));
       ConsumeLineEnd(pos);

@@ -27,8 +27,8 @@ class LineReader {
  private:
   // Appends more of the file to the buffer; false when nothing more comes.
   bool Fill();
-  // Position of the next `c` at or after begin_, or end_ when there is none yet.
-  size_t Find(char c, size_t* cache);
+  // Position of the first CR or LF at or after begin_, or end_ when there is none yet.
+  size_t FindLineEnd() const;
   // Skips the rest of an over-long line, up to and including its line end.
   void SkipRestOfLine();
   // Consumes the line end at `pos` (CR, LF or CR LF).
@@ -39,8 +39,6 @@ class LineReader {
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
-  size_t next_cr_ = 0;
-  size_t next_lf_ = 0;
   bool at_end_of_text_ = false;  // end of file or Ctrl-Z reached; nothing more to read
   bool skip_lf_ = false;         // the last line ended with CR at the buffer's end
   char long_line_[kMaxLine];

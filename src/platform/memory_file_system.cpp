@@ -13,9 +13,7 @@ namespace {
 class MemoryFile : public File {
  public:
   MemoryFile(std::shared_ptr<std::string> data, std::string name, bool standard)
-      : data_(std::move(data)), name_(std::move(name)), standard_(standard) {
-    if (standard_) position_ = data_->size();  // standard output only appends
-  }
+      : data_(std::move(data)), name_(std::move(name)), standard_(standard) {}
 
   size_t Read(char* buffer, size_t n) override {
     CheckOpen();

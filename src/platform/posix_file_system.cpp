@@ -75,7 +75,9 @@ class PosixFile : public File {
   }
 
   void Sync() override {
-    if (::fsync(fd_) != 0) Fail("sync");
+    // A pipe, a terminal or /dev/null has nothing to force to a disk.
+    if (standard_) return;
+    if (::fsync(fd_) != 0 && errno != EINVAL) Fail("sync");
   }
 
   void Close() override {

@@ -5,7 +5,6 @@
 namespace lumatrak {
 namespace {
 
-constexpr size_t kFlushSize = 64 * 1024;
 constexpr uint64_t kCtrlZWindow = 128;
 
 void CutTrailingCtrlZ(File& file) {
@@ -35,13 +34,17 @@ TextWriter::TextWriter(std::unique_ptr<File> file) : file_(std::move(file)) {}
 void TextWriter::WriteLine(std::string_view line) {
   pending_.append(line);
   pending_.append("\r\n");
-  if (pending_.size() >= kFlushSize) Flush();
 }
 
 void TextWriter::Flush() {
   if (pending_.empty()) return;
   file_->Write(pending_.data(), pending_.size());
   pending_.clear();
+}
+
+void TextWriter::Sync() {
+  Flush();
+  file_->Sync();
 }
 
 void TextWriter::Close() {

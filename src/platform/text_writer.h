@@ -8,18 +8,21 @@
 
 namespace lumatrak {
 
-// Writes DOS text lines: every line ends with CR LF. Lines are buffered and
-// written in large pieces; Close() writes the rest and closes the file.
+// Writes DOS text lines: every line ends with CR LF. Lines are collected
+// until Flush() or Close(), so the caller decides when they reach the file.
 class TextWriter {
  public:
   explicit TextWriter(std::unique_ptr<File> file);
 
   void WriteLine(std::string_view line);
-  // Writes what is buffered and closes the file; throws FatalIoError.
+  // Writes the collected lines; throws FatalIoError.
+  void Flush();
+  // Flushes, then forces the file to the disk (not for a standard stream).
+  void Sync();
+  // Writes what is collected and closes the file; throws FatalIoError.
   void Close();
 
  private:
-  void Flush();
 
   std::unique_ptr<File> file_;
   std::string pending_;

@@ -4,6 +4,16 @@
 #include <vector>
 
 namespace lumatrak {
+namespace {
+
+// Each line reaches its file at once: on a fatal stop what was written
+// stays, and two outputs on standard output interleave line by line.
+void Emit(TextWriter& file, std::string_view line) {
+  file.WriteLine(line);
+  file.Flush();
+}
+
+}  // namespace
 
 ReportOutputs::ReportOutputs(Platform& platform, const Settings& settings)
     : platform_(platform),
@@ -16,13 +26,13 @@ void ReportOutputs::BeginReport() {
   const std::string header = FormatColumnHeader(layout_);
   if (settings_.reportFile != "NONE") {
     reportFile_.emplace(CreateTextFile(platform_.fs, settings_.reportFile));
-    reportFile_->WriteLine(title);
-    reportFile_->WriteLine(header);
+    Emit(*reportFile_, title);
+    Emit(*reportFile_, header);
   }
   if (settings_.secondReportFile != "NONE") {
     secondReportFile_.emplace(CreateTextFile(platform_.fs, settings_.secondReportFile));
-    secondReportFile_->WriteLine(title);
-    secondReportFile_->WriteLine(header);
+    Emit(*secondReportFile_, title);
+    Emit(*secondReportFile_, header);
   }
   if (screen_) {
     platform_.console.Clear();
@@ -32,8 +42,8 @@ void ReportOutputs::BeginReport() {
 }
 
 void ReportOutputs::WriteLine(std::string_view line) {
-  if (reportFile_) reportFile_->WriteLine(line);
-  if (secondReportFile_) secondReportFile_->WriteLine(line);
+  if (reportFile_) Emit(*reportFile_, line);
+  if (secondReportFile_) Emit(*secondReportFile_, line);
   if (screen_) platform_.console.WriteLine(line);
 }
 
@@ -47,7 +57,7 @@ void ReportOutputs::EndReport(int64_t systems, __int128 sendSeconds, __int128 re
       FormatTotalsBlock(layout_, systems, sendSeconds, receiveSeconds, bytesSent, bytesReceived);
   for (std::optional<TextWriter>* file : {&reportFile_, &secondReportFile_}) {
     if (!*file) continue;
-    for (const std::string& line : block) (*file)->WriteLine(line);
+    for (const std::string& line : block) Emit(**file, line);
     (*file)->Close();
     file->reset();
   }

@@ -37,7 +37,9 @@ size_t ReadFully(File& file, uint8_t* buffer, size_t n) {
 }  // namespace
 
 bool StatisticsStore::LoadYearIndex(int year) {
-  unsynced_records_ = false;
+  // Records appended since the last save belong to no saved index; they are
+  // never read, and the next harvest stores their days again.
+  dayData_.reset();
   const std::string name = YearFileName(year, kIndexExtension);
   int error = 0;
   std::unique_ptr<File> file = fs_.Open(name, OpenMode::kRead, &error);
@@ -58,14 +60,15 @@ bool StatisticsStore::LoadYearIndex(int year) {
   return true;
 }
 
+void StatisticsStore::CloseDayData() {
+  if (!dayData_) return;
+  std::unique_ptr<File> data = std::move(dayData_);
+  data->Sync();
+  data->Close();
+}
+
 void StatisticsStore::SaveYearIndex(int year) {
-  if (unsynced_records_) {
-    std::unique_ptr<File> data =
-        OpenOrStop(fs_, YearFileName(year, kHarvestDataExtension), OpenMode::kReadWrite);
-    data->Sync();
-    data->Close();
-    unsynced_records_ = false;
-  }
+  CloseDayData();
   const std::string name = YearFileName(year, kIndexExtension);
   const std::string temporary = name + ".TMP";
   uint8_t bytes[kYearIndexSize];
@@ -93,12 +96,17 @@ void StatisticsStore::FlushDay(SystemList& list, const DateTriple& date) {
     entry = {};
     return;
   }
-  const std::string name = YearFileName(date.year, kHarvestDataExtension);
-  std::unique_ptr<File> file = OpenOrStop(fs_, name, OpenMode::kAppend);
-  // A partial record at the end (from an interrupted append) is overwritten.
-  const int64_t held = static_cast<int64_t>(file->Size() / kDayRecordSize);
+  if (dayData_ && dayDataYear_ != date.year) CloseDayData();
+  if (!dayData_) {
+    dayData_ = OpenOrStop(fs_, YearFileName(date.year, kHarvestDataExtension), OpenMode::kAppend);
+    dayDataYear_ = date.year;
+    // A partial record at the end (from an interrupted append) is overwritten.
+    dayDataRecords_ = static_cast<int64_t>(dayData_->Size() / kDayRecordSize);
+    dayData_->Seek(static_cast<uint64_t>(dayDataRecords_) * kDayRecordSize);
+  }
+  const int64_t held = dayDataRecords_;
   if (held + list.count() > std::numeric_limits<int32_t>::max()) {
-    throw FatalIoError::FromErrno(name, "append to", EFBIG);
+    throw FatalIoError::FromErrno(dayData_->name(), "append to", EFBIG);
   }
   std::vector<uint8_t> records(static_cast<size_t>(list.count()) * kDayRecordSize);
   uint8_t* out = records.data();
@@ -106,11 +114,9 @@ void StatisticsStore::FlushDay(SystemList& list, const DateTriple& date) {
     DayRecord::FromTotals(totals).Encode(out);
     out += kDayRecordSize;
   }
-  file->Seek(static_cast<uint64_t>(held) * kDayRecordSize);
-  file->Write(reinterpret_cast<const char*>(records.data()), records.size());
-  file->Close();
-  entry = {static_cast<int32_t>(held + 1), static_cast<int32_t>(held + list.count())};
-  unsynced_records_ = true;
+  dayData_->Write(reinterpret_cast<const char*>(records.data()), records.size());
+  dayDataRecords_ += list.count();
+  entry = {static_cast<int32_t>(held + 1), static_cast<int32_t>(dayDataRecords_)};
   list.Clear();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/file_system.h"
 #include "run/date.h"
 #include "store/system_list.h"
@@ -20,8 +22,8 @@ class StatisticsStore {
 
   // Replaces the year's index file by the held table, atomically: a temporary
   // file is written and synced, then renamed over the index. When records were
-  // appended since the last save, the day data file is synced first, so no
-  // saved index points past what is on disk.
+  // appended since the last save, the day data file is synced (and closed)
+  // first, so no saved index points past what is on disk.
   void SaveYearIndex(int year);
 
   // Whether the held entry of the day names records; false for a month or
@@ -31,7 +33,9 @@ class StatisticsStore {
   // Appends the list to the day data file of date.year as one record per
   // system, sets the day's entry of the held index and empties the list. An
   // empty list stores nothing and leaves the entry (0, 0). Throws
-  // std::out_of_range for a month or day the index has no entry for.
+  // std::out_of_range for a month or day the index has no entry for. The data
+  // file stays open until the index is saved: a harvest appends thousands of
+  // days, and reopening the file for each costs more than the day's records.
   void FlushDay(SystemList& list, const DateTriple& date);
 
   // Merges the records of a stored day of the held year into the list. The
@@ -41,9 +45,14 @@ class StatisticsStore {
   const YearIndex& index() const { return index_; }
 
  private:
+  // Syncs and closes the day data file that FlushDay left open.
+  void CloseDayData();
+
   FileSystem& fs_;
   YearIndex index_;
-  bool unsynced_records_ = false;
+  std::unique_ptr<File> dayData_;  // open from a flush to the next index save
+  int dayDataYear_ = -1;
+  int64_t dayDataRecords_ = 0;  // whole records in dayData_
 };
 
 }  // namespace lumatrak

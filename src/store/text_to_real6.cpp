@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <vector>
 
 #include "store/real6.h"
@@ -39,6 +40,14 @@ class BigUnsigned {
     if (carry != 0) limbs_.push_back(carry);
   }
 
+  void ShiftRightOne() {
+    for (size_t i = 0; i < limbs_.size(); ++i) {
+      limbs_[i] >>= 1;
+      if (i + 1 < limbs_.size()) limbs_[i] |= limbs_[i + 1] << 31;
+    }
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+  }
+
   int BitLength() const {
     if (limbs_.empty()) return 0;
     int bits = static_cast<int>(limbs_.size() - 1) * 32;
@@ -73,15 +82,15 @@ class BigUnsigned {
 };
 
 // floor(numerator / denominator) when the quotient is known to be below 2^64.
-uint64_t SmallQuotient(BigUnsigned numerator, const BigUnsigned& denominator) {
+uint64_t SmallQuotient(BigUnsigned numerator, BigUnsigned denominator) {
   uint64_t quotient = 0;
+  denominator.ShiftLeft(63);
   for (int bit = 63; bit >= 0; --bit) {
-    BigUnsigned shifted = denominator;
-    shifted.ShiftLeft(bit);
-    if (Compare(shifted, numerator) <= 0) {
-      numerator.Subtract(shifted);
+    if (Compare(denominator, numerator) <= 0) {
+      numerator.Subtract(denominator);
       quotient |= uint64_t{1} << bit;
     }
+    denominator.ShiftRightOne();
   }
   return quotient;
 }
@@ -132,9 +141,27 @@ BigUnsigned PowerOfTen(long exponent) {
   return power;
 }
 
+// Byte counts are nearly always plain whole numbers of up to 12 digits,
+// which a Real6 holds exactly: read those without the big numbers.
+std::optional<Real6> ReadSmallWholeNumber(std::string_view text) {
+  constexpr size_t kExactDigits = 12;
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size() || text.size() - i > kExactDigits) return std::nullopt;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return Real6::FromInteger(negative ? -value : value);
+}
+
 }  // namespace
 
 TextToReal6Result TextToReal6(std::string_view text) {
+  if (const std::optional<Real6> whole = ReadSmallWholeNumber(text)) return {*whole, 0};
   Scanned scanned;
   if (const int error = Scan(text, &scanned)) return {Real6(), error};
   if (scanned.digits.empty()) return {Real6(), 0};

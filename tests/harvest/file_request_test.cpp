@@ -23,14 +23,17 @@ class FileRequestTest : public ::testing::Test {
 
   // Runs both steps on one line text, the follow-up first.
   void Line(std::string_view text) {
-    const RequestLog log{fs_, name_};
-    FileRequestFollowUp(text, state_, systems_, log);
-    FileRequestDetect(text, state_, log);
+    FileRequestFollowUp(text, state_, systems_, log_);
+    FileRequestDetect(text, state_, log_);
   }
-  std::string Requests() const { return fs_.Read("FREQ.LST"); }
+  std::string Requests() {
+    log_.Flush();
+    return fs_.Read("FREQ.LST");
+  }
 
   MemoryFileSystem fs_;
   std::string name_ = "FREQ.LST";
+  RequestLog log_{fs_, name_};
   HarvestState state_;
   SystemList systems_;
 };
@@ -71,6 +74,7 @@ TEST_F(FileRequestTest, FollowUpDecidesTheEntry) {
       {"empty follow-up", "File(s) requested: ABC", "", ""},
   };
   for (const FollowUpCase& c : cases) {
+    log_.Close();
     fs_.Remove("FREQ.LST");
     state_ = HarvestState();
     state_.currentDay = {3, 7, 94};
@@ -125,6 +129,7 @@ TEST_F(FileRequestTest, OnlyTheExactNoneTurnsItOff) {
   name_ = "NONE ";
   Line("File(s) requested: ABC");
   Line("Sending ABC (5b)");
+  log_.Flush();
   EXPECT_EQ(fs_.Read("NONE "), "1:234/56.0 requested ABC(5b) on 3/7/94\r\n");
 }
 
@@ -132,6 +137,7 @@ TEST_F(FileRequestTest, EmptyNameWritesStandardOutput) {
   name_ = "";
   Line("File(s) requested: ABC");
   Line("Sending ABC (5b)");
+  log_.Flush();
   EXPECT_EQ(fs_.standard_output(), "1:234/56.0 requested ABC(5b) on 3/7/94\r\n");
   EXPECT_TRUE(fs_.Names().empty());
 }
@@ -156,21 +162,31 @@ TEST(AppendRequestEntryTest, AppendsToWhatIsThere) {
     MemoryFileSystem fs;
     if (c.before != "<missing>") fs.WriteFile("FREQ.LST", c.before);
     const std::string name = "freq.lst";  // names are matched ignoring case
-    AppendRequestEntry({fs, name}, {1, 2, 3, 0}, "X", "1b", {1, 2, 94});
+    RequestLog log(fs, name);
+    AppendRequestEntry(log, {1, 2, 3, 0}, "X", "1b", {1, 2, 94});
+    log.Close();
     ASSERT_EQ(fs.Names().size(), 1u) << c.name;
     EXPECT_EQ(fs.Read(*fs.Names().begin()), c.after) << c.name;
   }
 }
 
-TEST(AppendRequestEntryTest, OpensAndClosesTheFileForEachEntry) {
+TEST(AppendRequestEntryTest, EntriesReachTheFileAtFlush) {
   MemoryFileSystem memory;
   FaultInjectingFileSystem fs(memory);
   const std::string name = "FREQ.LST";
-  AppendRequestEntry({fs, name}, {1, 2, 3, 0}, "X", "1b", {1, 2, 94});
-  AppendRequestEntry({fs, name}, {1, 2, 3, 0}, "Y", "", {1, 2, 94});
-  EXPECT_EQ(fs.Calls(FileOp::kClose), 2);
+  RequestLog log(fs, name);
+  log.Flush();
+  EXPECT_FALSE(memory.Exists(name));  // no entry, no file
+  AppendRequestEntry(log, {1, 2, 3, 0}, "X", "1b", {1, 2, 94});
+  EXPECT_EQ(memory.Read(name), "");
+  AppendRequestEntry(log, {1, 2, 3, 0}, "Y", "", {1, 2, 94});
+  log.Flush();
   EXPECT_EQ(memory.Read(name),
             "1:2/3.0 requested X(1b) on 1/2/94\r\n1:2/3.0 requested Y() on 1/2/94\r\n");
+  EXPECT_EQ(fs.Calls(FileOp::kSync), 1);
+  log.Close();
+  EXPECT_EQ(fs.Calls(FileOp::kOpen), 1);
+  EXPECT_EQ(fs.Calls(FileOp::kClose), 1);
 }
 
 TEST(AppendRequestEntryTest, WriteFailureStops) {
@@ -178,8 +194,10 @@ TEST(AppendRequestEntryTest, WriteFailureStops) {
   FaultInjectingFileSystem fs(memory);
   fs.Arm({FileOp::kWrite, 1, ENOSPC});
   const std::string name = "FREQ.LST";
+  RequestLog log(fs, name);
   try {
-    AppendRequestEntry({fs, name}, {1, 2, 3, 0}, "X", "1b", {1, 2, 94});
+    AppendRequestEntry(log, {1, 2, 3, 0}, "X", "1b", {1, 2, 94});
+    log.Flush();
     FAIL() << "no error";
   } catch (const FatalIoError& e) {
     EXPECT_EQ(e.number(), ENOSPC);

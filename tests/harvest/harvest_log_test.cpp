@@ -292,7 +292,7 @@ TEST_F(HarvestTest, WriteFailureStopsAndLeavesTheIndexAsItWas) {
   WriteLog({L("03/14/94", "1:1/1 connected"), L("03/14/94", "File(s) requested: A"),
             L("03/14/94", "A (1b)"), L("03/15/94", "x")});
   FaultInjectingFileSystem fs(fs_);
-  fs.Arm({FileOp::kWrite, 1, ENOSPC});  // the request entry is the first write
+  fs.Arm({FileOp::kWrite, 1, ENOSPC});  // the day's records are the first write
   Platform platform{fs, console_, clock_};
   try {
     HarvestLog(platform, settings_);
@@ -301,7 +301,7 @@ TEST_F(HarvestTest, WriteFailureStopsAndLeavesTheIndexAsItWas) {
     EXPECT_EQ(e.number(), ENOSPC);
   }
   EXPECT_FALSE(fs_.Exists("LMTRK94.IDX"));
-  EXPECT_FALSE(fs_.Exists("LMTRK94.Dat"));
+  EXPECT_EQ(fs_.Read("FREQ.LST"), "");  // its entry waits for the index save
 }
 
 }  // namespace

@@ -239,10 +239,10 @@ TEST_F(StatisticsStoreTest, FailedSaveLeavesThePreviousIndexWhole) {
   const std::string before = fs_.Read("LMTRK94.IDX");
   const std::string data_before = fs_.Read("LMTRK94.Dat");
 
-  // Every fault point of one save: the data file's sync, then the temporary
-  // index's create, write, sync, close and rename.
+  // Every fault point of one save: the data file's sync and close, then the
+  // temporary index's create, write, sync, close and rename.
   const FaultPlan faults[] = {
-      {FileOp::kOpen, 1, EIO},   {FileOp::kSync, 1, EIO},   {FileOp::kClose, 1, EIO},
+      {FileOp::kSync, 1, EIO},   {FileOp::kClose, 1, EIO},
       {FileOp::kCreate, 1, ENOSPC}, {FileOp::kWrite, 1, ENOSPC}, {FileOp::kSync, 2, EIO},
       {FileOp::kClose, 2, EIO},  {FileOp::kRename, 1, EXDEV},
   };
