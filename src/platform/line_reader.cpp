@@ -10,11 +10,13 @@
 namespace lumatrak {
 namespace {
 constexpr char kCtrlZ = 0x1A;
-}
+constexpr size_t kInitialBuffer = 64 * 1024;
+}  // namespace
 
 LineReader::LineReader(File& file, size_t buffer_size)
     : file_(file),
-      capacity_(std::max(buffer_size, 2 * kMaxLine)),
+      max_capacity_(std::max(buffer_size, 2 * kMaxLine)),
+      capacity_(std::min(max_capacity_, kInitialBuffer)),
       buffer_(new char[capacity_]) {}
 
 bool LineReader::Fill() {
@@ -25,8 +27,16 @@ bool LineReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
+  if (filled_ && capacity_ < max_capacity_) {
+    const size_t grown = std::min(max_capacity_, 2 * capacity_);
+    std::unique_ptr<char[]> larger(new char[grown]);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ = grown;
+  }
   if (end_ == capacity_) return false;
   const size_t got = file_.Read(buffer_.get() + end_, capacity_ - end_);
+  filled_ = end_ + got == capacity_;
   if (got == 0) {
     at_end_of_text_ = true;
     return false;

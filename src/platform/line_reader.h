@@ -18,6 +18,8 @@ class LineReader {
   static constexpr size_t kMaxLine = 255;
   static constexpr size_t kDefaultBuffer = size_t{1} << 20;
 
+  // The buffer starts small and grows, up to buffer_size, while reads fill it:
+  // large reads for a large log, little memory for a small list file.
   explicit LineReader(File& file, size_t buffer_size = kDefaultBuffer);
 
   // Sets *line to the next line (valid until the next call) and returns true,
@@ -35,7 +37,9 @@ class LineReader {
   void ConsumeLineEnd(size_t pos);
 
   File& file_;
+  size_t max_capacity_;
   size_t capacity_;
+  bool filled_ = false;  // the last read filled the buffer
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
