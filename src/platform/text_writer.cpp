@@ -7,24 +7,26 @@ namespace {
 
 constexpr uint64_t kCtrlZWindow = 128;
 
-void CutTrailingCtrlZ(File& file) {
+// Returns whether the text that is left ends inside a line.
+bool CutTrailingCtrlZ(File& file) {
   uint64_t size = file.Size();
   const uint64_t window = size < kCtrlZWindow ? size : kCtrlZWindow;
-  if (window > 0) {
-    char tail[kCtrlZWindow];
-    file.Seek(size - window);
-    size_t have = 0;
-    while (have < window) {
-      const size_t got = file.Read(tail + have, window - have);
-      if (got == 0) break;
-      have += got;
-    }
-    if (const void* z = std::memchr(tail, 0x1A, have)) {
-      size = size - window + static_cast<uint64_t>(static_cast<const char*>(z) - tail);
-      file.Truncate(size);
-    }
+  if (window == 0) return false;
+  char tail[kCtrlZWindow];
+  file.Seek(size - window);
+  size_t have = 0;
+  while (have < window) {
+    const size_t got = file.Read(tail + have, window - have);
+    if (got == 0) break;
+    have += got;
+  }
+  if (const void* z = std::memchr(tail, 0x1A, have)) {
+    have = static_cast<size_t>(static_cast<const char*>(z) - tail);
+    size = size - window + have;
+    file.Truncate(size);
   }
   file.Seek(size);
+  return have > 0 && tail[have - 1] != '\n' && tail[have - 1] != '\r';
 }
 
 }  // namespace
@@ -58,8 +60,12 @@ TextWriter CreateTextFile(FileSystem& fs, const std::string& name) {
 
 TextWriter AppendTextFile(FileSystem& fs, const std::string& name) {
   std::unique_ptr<File> file = OpenOrStop(fs, name, OpenMode::kAppend);
-  if (!name.empty()) CutTrailingCtrlZ(*file);
-  return TextWriter(std::move(file));
+  const bool inside_line = !name.empty() && CutTrailingCtrlZ(*file);
+  TextWriter writer(std::move(file));
+  // A last line cut short (a write that failed half-way) keeps its own line,
+  // so that the first line appended now is whole.
+  if (inside_line) writer.WriteLine("");
+  return writer;
 }
 
 }  // namespace lumatrak

@@ -33,7 +33,8 @@ TextWriter CreateTextFile(FileSystem& fs, const std::string& name);
 
 // Opens a text file for appending, creating it when missing; a Ctrl-Z in its
 // last 128 bytes is cut off with everything after it, as DOS editors leave
-// one there. "" is standard output. Throws FatalIoError.
+// one there, and a last line without its line end gets one. "" is standard
+// output. Throws FatalIoError.
 TextWriter AppendTextFile(FileSystem& fs, const std::string& name);
 
 }  // namespace lumatrak

@@ -1,6 +1,8 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +37,10 @@ int StartBinary(const std::string& program, const std::vector<std::string>& args
     dup2(err, 2);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
     for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+    if (options.as_nobody && geteuid() == 0) {
+      constexpr gid_t kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
+    }
     execv(program.c_str(), argv.data());
     _exit(127);
   }
@@ -44,9 +50,11 @@ int StartBinary(const std::string& program, const std::vector<std::string>& args
 
 RunResult WaitBinary(int pid, const std::string& out_path, const std::string& err_path) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
   }
   RunResult result;
+  result.max_rss_kb = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = ReadWholeFile(out_path);
