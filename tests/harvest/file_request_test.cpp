@@ -155,8 +155,8 @@ TEST(AppendRequestEntryTest, AppendsToWhatIsThere) {
       {"kept", "old\r\n", "old\r\n" + entry},
       {"trailing Ctrl-Z cut", "old\r\n\x1A", "old\r\n" + entry},
       {"Ctrl-Z and what follows cut", "old\r\n\x1Ajunk", "old\r\n" + entry},
-      {"Ctrl-Z far from the end kept", "\x1A" + std::string(200, 'a'),
-       "\x1A" + std::string(200, 'a') + entry},
+      {"Ctrl-Z far from the end kept", "\x1A" + std::string(200, 'a') + "\r\n",
+       "\x1A" + std::string(200, 'a') + "\r\n" + entry},
   };
   for (const AppendCase& c : cases) {
     MemoryFileSystem fs;

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"TornBeforeCtrlZ", "old\r\nhal\x1A", "old\r\nhal\r\nnew\r\n"},
         AppendCase{"TrailingCtrlZ", "old\r\n\x1A", "old\r\nnew\r\n"},
         AppendCase{"CtrlZWithJunkAfter", "old\r\n\x1Ajunk\x1A", "old\r\nnew\r\n"},
-        AppendCase{"CtrlZBeyond128Bytes", "\x1A" + std::string(128, 'a'),
-                   "\x1A" + std::string(128, 'a') + "new\r\n"},
+        AppendCase{"CtrlZBeyond128Bytes", "\x1A" + std::string(128, 'a') + "\r\n",
+                   "\x1A" + std::string(128, 'a') + "\r\nnew\r\n"},
         AppendCase{"CtrlZAtStartOfWindow", std::string(10, 'b') + "\x1A" + std::string(127, 'a'),
                    std::string(10, 'b') + "new\r\n"}),
     [](const ::testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
