@@ -71,7 +71,9 @@ std::string FormatDuration(__int128 seconds) {
   if (seconds < 0) {
     // The magnitude as unsigned, so even the most negative count has one.
     const auto magnitude = static_cast<unsigned __int128>(-(seconds + 1)) + 1;
-    return "-" + FormatDuration(static_cast<__int128>(magnitude));
+    std::string text(1, '-');
+    text.append(FormatDuration(static_cast<__int128>(magnitude)));
+    return text;
   }
   const __int128 hours = seconds / 3600;
   const auto rest = static_cast<int64_t>(seconds - hours * 3600);

@@ -18,7 +18,10 @@ void ApplySwitch(std::string& field, const std::string& value) {
 
 void ApplyDate(std::string argument, Clock& clock, Settings& settings) {
   const DateTriple today = Today(clock);
-  if (argument.size() <= 5) argument += "/" + IntToText(today.year);
+  if (argument.size() <= 5) {
+    argument.push_back('/');
+    argument.append(IntToText(today.year));
+  }
   const DateTriple date = ParseDate(argument);
   if (!date.valid()) return;
   (settings.startDate.valid() ? settings.endDate : settings.startDate) = date;

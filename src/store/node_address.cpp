@@ -49,9 +49,15 @@ std::optional<NodeAddress> ParseNodeAddress(std::string_view text) {
 }
 
 std::string FormatNodeAddress(const NodeAddress& address) {
-  std::string text = IntToText(address.zone) + ":" + IntToText(address.net) + "/" +
-                     IntToText(address.node);
-  if (address.point != 0) text += "." + IntToText(address.point);
+  std::string text = IntToText(address.zone);
+  text.push_back(':');
+  text.append(IntToText(address.net));
+  text.push_back('/');
+  text.append(IntToText(address.node));
+  if (address.point != 0) {
+    text.push_back('.');
+    text.append(IntToText(address.point));
+  }
   return text;
 }
 

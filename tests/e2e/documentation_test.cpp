@@ -1,0 +1,48 @@
+// The manual page and --help name every option the program accepts, and the
+// program accepts every option they name.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/e2e.h"
+#include "run/settings.h"
+
+namespace lumatrak::testing {
+namespace {
+
+std::string ManualPage() { return ReadWholeFile(std::string(LUMATRAK_SOURCE_DIR) + "/docs/lumatrak.1"); }
+
+TEST(DocumentationTest, EveryOptionLetterIsDocumentedInBoth) {
+  const std::string manual = ManualPage();
+  RunOptions options;
+  const RunResult help = RunBinary(LUMATRAK_BINARY, {"--help"}, options);
+  ASSERT_EQ(help.exit_code, 0);
+  Settings settings;
+  int accepted = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const bool takes = settings.FieldForLetter(letter) != nullptr;
+    const std::string in_help = std::string("  -") + letter;
+    // An entry of its own in the OPTIONS section: ".BI \-Lfile" or ".BR \-S".
+    const bool in_manual = manual.find(std::string("\n.BI \\-") + letter) != std::string::npos ||
+                           manual.find(std::string("\n.BR \\-") + letter) != std::string::npos;
+    EXPECT_EQ(help.out.find(in_help) != std::string::npos, takes) << letter;
+    EXPECT_EQ(in_manual, takes) << letter;
+    accepted += takes;
+  }
+  EXPECT_EQ(accepted, 8);
+  for (const char* flag : {"--help", "--version"}) {
+    EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    EXPECT_NE(manual.find(std::string("\\-\\-") + (flag + 2)), std::string::npos) << flag;
+  }
+}
+
+TEST(DocumentationTest, ManualPageNamesTheVersion) {
+  RunOptions options;
+  const RunResult version = RunBinary(LUMATRAK_BINARY, {"--version"}, options);
+  ASSERT_EQ(version.exit_code, 0);
+  const std::string number = version.out.substr(version.out.rfind(' ') + 1, 5);
+  EXPECT_NE(ManualPage().find("\"lumatrak " + number + "\""), std::string::npos) << number;
+}
+
+}  // namespace
+}  // namespace lumatrak::testing
