@@ -56,13 +56,13 @@ TEST_F(HostileFilesTest, RandomBytesLogCompletes) {
 }
 
 TEST_F(HostileFilesTest, NulAndHighBytesInLinesAreText) {
-  Write("MQ.LOG", std::string("03/14/94 10:00  1:2/3 (\xC4\xE4 BBS) connected\r\n"
-                              "03/14/94 10:01  TX -S: 100b, 00:05, \0\xFF cps\r\n"
-                              "\xFF\xFE/14/94 10:01  TX -S: 5000b, 00:05\r\n"
-                              "03/14/94 10:02  \0\0\0-S: 999b, 00:09\r\n"
-                              "03/14/94 10:03  9:9/9\0 connected\r\n"
-                              "03/14/94 10:03  TX -S: 1b, 00:01\r\n",
-                              240));
+  constexpr char kLog[] = "03/14/94 10:00  1:2/3 (\xC4\xE4 BBS) connected\r\n"
+                         "03/14/94 10:01  TX -S: 100b, 00:05, \0\xFF cps\r\n"
+                         "\xFF\xFE/14/94 10:01  TX -S: 5000b, 00:05\r\n"
+                         "03/14/94 10:02  \0\0\0-S: 999b, 00:09\r\n"
+                         "03/14/94 10:03  9:9/9\0 connected\r\n"
+                         "03/14/94 10:03  TX -S: 1b, 00:01\r\n";
+  Write("MQ.LOG", std::string(kLog, sizeof kLog - 1));
   const RunResult r = Lumatrak({"-R", "3/14/94", "3/14/94"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("1:2/3              1099b"), std::string::npos) << r.out;
