@@ -15,8 +15,8 @@ namespace {
 
 constexpr int64_t kMiB = int64_t{1} << 20;
 
-constexpr char kReport[] =
-    "Lumatrak - Reporting on 1/5/97 to 1/31/97\r\n"
+// The worked example's lines after its title.
+const std::string kWorkedExampleBody =
     "System              Sent            Received          Total Time\r\n"
     "1:234/56.7          900b               60K               01:02\r\n"
     "2:502/123          1.50M             2.00M            01:03:20\r\n"
@@ -26,6 +26,8 @@ constexpr char kReport[] =
     "  Connect Time      - 01:04:22\r\n"
     "  Data Sent         - 1.50M\r\n"
     "  Data Received     - 2.05M\r\n";
+
+const std::string kReport = "Lumatrak - Reporting on 1/5/97 to 1/31/97\r\n" + kWorkedExampleBody;
 
 class ReportE2eTest : public E2eTest {
  protected:
@@ -136,16 +138,7 @@ TEST_F(ReportE2eTest, HarvestedLogIsReportedAndHarvestedOnlyOnce) {
   RunOptions options;
   options.env["LUMATRAK_TODAY"] = "1994-06-01";
   const std::string expected =
-      "Lumatrak - Reporting on 3/1/94 to 3/31/94\r\n"
-      "System              Sent            Received          Total Time\r\n"
-      "1:234/56.7          900b               60K               01:02\r\n"
-      "2:502/123          1.50M             2.00M            01:03:20\r\n"
-      "\r\n"
-      "Totals:\r\n"
-      "  Systems Contacted - 2\r\n"
-      "  Connect Time      - 01:04:22\r\n"
-      "  Data Sent         - 1.50M\r\n"
-      "  Data Received     - 2.05M\r\n";
+      "Lumatrak - Reporting on 3/1/94 to 3/31/94\r\n" + kWorkedExampleBody;
   for (int run = 1; run <= 2; ++run) {
     const RunResult r = Run({"-Rrep.txt", "-S-", "3/1/94", "3/31/94"}, options);
     ASSERT_EQ(r.exit_code, 0) << r.err;
