@@ -1,6 +1,7 @@
 #include "harvest/file_request.h"
 
 #include "platform/text_writer.h"
+#include "run/date.h"
 #include "run/text.h"
 
 namespace lumatrak {
@@ -81,11 +82,7 @@ void AppendRequestEntry(RequestLog& log, const NodeAddress& address,
   entry.push_back('(');
   entry.append(sizeText);
   entry.append(") on ");
-  entry.append(IntToText(day.month));
-  entry.push_back('/');
-  entry.append(IntToText(day.day));
-  entry.push_back('/');
-  entry.append(IntToText(day.year));
+  entry.append(DateText(day));
   log.Append(entry);
 }
 

@@ -1,5 +1,6 @@
 #include "report/format.h"
 
+#include "run/date.h"
 #include "run/text.h"
 #include "store/node_address.h"
 
@@ -37,14 +38,6 @@ std::string TwoDigits(int64_t value) {
   return text;
 }
 
-std::string FormatDate(const DateTriple& date, int year) {
-  std::string text = IntToText(date.month);
-  text.push_back('/');
-  text.append(IntToText(date.day));
-  text.push_back('/');
-  text.append(IntToText(year));
-  return text;
-}
 
 }  // namespace
 
@@ -91,9 +84,11 @@ std::string FormatDuration(__int128 seconds) {
 
 std::string FormatTitle(const DateTriple& start, const DateTriple& end) {
   std::string title = "Lumatrak - Reporting on ";
-  title.append(FormatDate(start, start.year));
+  title.append(DateText(start));
   title.append(" to ");
-  title.append(FormatDate(end, end.year % 100));
+  DateTriple shown_end = end;
+  shown_end.year = static_cast<uint16_t>(end.year % 100);
+  title.append(DateText(shown_end));
   return title;
 }
 

@@ -36,9 +36,8 @@ void ReadStoredRange(StatisticsStore& store, const DateTriple& start, const Date
   WalkPosition position{start.month, start.day, start.year};
   if (!FindIndexedYear(store, position, end.year)) return;
   for (;;) {
-    // Only a start date can lie outside the index; it is taken as not stored.
-    if (YearIndex::InRange(position.month, position.day) &&
-        store.IsDayStored(position.month, position.day)) {
+    // Only a start date can lie outside the index; IsDayStored takes it as not stored.
+    if (store.IsDayStored(position.month, position.day)) {
       store.ReadStoredDay(list, FileYear(position.year), position.month, position.day);
     }
     if (IsEnd(position, end)) return;

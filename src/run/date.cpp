@@ -31,6 +31,15 @@ DateTriple ParseDate(std::string_view text) {
   return {*month, *day, *year};
 }
 
+std::string DateText(const DateTriple& date) {
+  std::string text = IntToText(date.month);
+  text.push_back('/');
+  text.append(IntToText(date.day));
+  text.push_back('/');
+  text.append(IntToText(date.year));
+  return text;
+}
+
 DateTriple Today(Clock& clock) {
   const CalendarDate now = clock.Today();
   return {static_cast<uint16_t>(now.month), static_cast<uint16_t>(now.day),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -24,5 +25,8 @@ DateTriple ParseDate(std::string_view text);
 
 // The clock's date with the year modulo 100.
 DateTriple Today(Clock& clock);
+
+// month/day/year in decimal without leading zeros: 3/7/94, 12/31/5.
+std::string DateText(const DateTriple& date);
 
 }  // namespace lumatrak
