@@ -7,8 +7,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/posix_file_system.h"
-#include "run/program.h"
 #include "platform/test_hooks.h"
+#include "run/program.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

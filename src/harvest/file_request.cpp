@@ -66,9 +66,8 @@ void RequestLog::Close() {
   writer_.reset();
 }
 
-void AppendRequestEntry(RequestLog& log, const NodeAddress& address,
-                        std::string_view requestedText, std::string_view sizeText,
-                        const DateTriple& day) {
+void AppendRequestEntry(RequestLog& log, const NodeAddress& address, std::string_view requestedText,
+                        std::string_view sizeText, const DateTriple& day) {
   std::string entry;
   entry.append(IntToText(address.zone));
   entry.push_back(':');

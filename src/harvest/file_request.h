@@ -48,8 +48,7 @@ void FileRequestDetect(std::string_view lineText, HarvestState& state, const Req
 
 // Appends the entry "1:234/56.0 requested ABC(123b) on 3/7/94" to the log.
 // Failures throw FatalIoError.
-void AppendRequestEntry(RequestLog& log, const NodeAddress& address,
-                        std::string_view requestedText, std::string_view sizeText,
-                        const DateTriple& day);
+void AppendRequestEntry(RequestLog& log, const NodeAddress& address, std::string_view requestedText,
+                        std::string_view sizeText, const DateTriple& day);
 
 }  // namespace lumatrak

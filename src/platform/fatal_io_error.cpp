@@ -7,8 +7,8 @@ namespace {
 
 std::string Describe(const std::string& file, const std::string& operation, int number,
                      const std::string& reason) {
-  return "cannot " + operation + " " + file + ": " + reason + " (error " +
-         std::to_string(number) + ")";
+  return "cannot " + operation + " " + file + ": " + reason + " (error " + std::to_string(number) +
+         ")";
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 namespace lumatrak {
 namespace {
 
-constexpr std::array<const char*, kFileOpCount> kOpNames = {
-    "open", "create", "read", "write", "seek", "fsync", "rename", "close"};
+constexpr std::array<const char*, kFileOpCount> kOpNames = {"open", "create", "read",   "write",
+                                                            "seek", "fsync",  "rename", "close"};
 
 class FaultInjectingFile : public File {
  public:

@@ -23,7 +23,6 @@ class TextWriter {
   void Close();
 
  private:
-
   std::unique_ptr<File> file_;
   std::string pending_;
 };

@@ -38,7 +38,6 @@ std::string TwoDigits(int64_t value) {
   return text;
 }
 
-
 }  // namespace
 
 std::string Blanks(int n) { return n > 0 ? std::string(static_cast<size_t>(n), ' ') : ""; }

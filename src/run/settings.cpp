@@ -6,9 +6,7 @@
 namespace lumatrak {
 namespace {
 
-std::string CutToText(std::string_view text) {
-  return std::string(text.substr(0, kMaxText));
-}
+std::string CutToText(std::string_view text) { return std::string(text.substr(0, kMaxText)); }
 
 // S and T take only "" or "+" (on) and "-" (off); other values change nothing.
 void ApplySwitch(std::string& field, const std::string& value) {
@@ -31,28 +29,53 @@ void ApplyDate(std::string argument, Clock& clock, Settings& settings) {
 
 std::string& Settings::Field(int index) {
   switch (index) {
-    case 1: return logFile;
-    case 2: return reportFile;
-    case 3: return secondReportFile;
-    case 4: return screen;
-    case 5: return separateTimes;
-    case 6: return ignoreListFile;
-    case 7: return exclusiveListFile;
-    default: return fileRequestLog;
+    case 1:
+      return logFile;
+    case 2:
+      return reportFile;
+    case 3:
+      return secondReportFile;
+    case 4:
+      return screen;
+    case 5:
+      return separateTimes;
+    case 6:
+      return ignoreListFile;
+    case 7:
+      return exclusiveListFile;
+    default:
+      return fileRequestLog;
   }
 }
 
 std::string* Settings::FieldForLetter(char letter) {
   switch (letter) {
-    case 'L': case 'l': return &logFile;
-    case 'R': case 'r': return &reportFile;
-    case 'P': case 'p': return &secondReportFile;
-    case 'S': case 's': return &screen;
-    case 'T': case 't': return &separateTimes;
-    case 'I': case 'i': return &ignoreListFile;
-    case 'X': case 'x': return &exclusiveListFile;
-    case 'F': case 'f': return &fileRequestLog;
-    default: return nullptr;
+    case 'L':
+    case 'l':
+      return &logFile;
+    case 'R':
+    case 'r':
+      return &reportFile;
+    case 'P':
+    case 'p':
+      return &secondReportFile;
+    case 'S':
+    case 's':
+      return &screen;
+    case 'T':
+    case 't':
+      return &separateTimes;
+    case 'I':
+    case 'i':
+      return &ignoreListFile;
+    case 'X':
+    case 'x':
+      return &exclusiveListFile;
+    case 'F':
+    case 'f':
+      return &fileRequestLog;
+    default:
+      return nullptr;
   }
 }
 

@@ -97,7 +97,7 @@ uint64_t SmallQuotient(BigUnsigned numerator, BigUnsigned denominator) {
 
 struct Scanned {
   bool negative = false;
-  std::string digits;  // integer and fraction digits, leading zeros removed
+  std::string digits;   // integer and fraction digits, leading zeros removed
   long exponent10 = 0;  // value = digits * 10^exponent10
 };
 

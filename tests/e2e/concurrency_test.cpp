@@ -45,8 +45,8 @@ class ConcurrencyTest : public ::testing::Test {
   static void HarvestTogether(const TempDir& dir, const std::string& first,
                               const std::string& second) {
     TempDir scratch;
-    const int a = StartBinary(LUMATRAK_BINARY, HarvestArgs(first), OptionsIn(dir),
-                              scratch / "out1", scratch / "err1");
+    const int a = StartBinary(LUMATRAK_BINARY, HarvestArgs(first), OptionsIn(dir), scratch / "out1",
+                              scratch / "err1");
     const int b = StartBinary(LUMATRAK_BINARY, HarvestArgs(second), OptionsIn(dir),
                               scratch / "out2", scratch / "err2");
     const RunResult ra = WaitBinary(a, scratch / "out1", scratch / "err1");

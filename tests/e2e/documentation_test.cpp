@@ -10,7 +10,9 @@
 namespace lumatrak::testing {
 namespace {
 
-std::string ManualPage() { return ReadWholeFile(std::string(LUMATRAK_SOURCE_DIR) + "/docs/lumatrak.1"); }
+std::string ManualPage() {
+  return ReadWholeFile(std::string(LUMATRAK_SOURCE_DIR) + "/docs/lumatrak.1");
+}
 
 TEST(DocumentationTest, EveryOptionLetterIsDocumentedInBoth) {
   const std::string manual = ManualPage();

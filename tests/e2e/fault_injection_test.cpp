@@ -75,10 +75,9 @@ TEST_F(FaultInjectionTest, EveryFaultPointOfAHarvestLosesNothing) {
       const std::string context = std::string(op) + ":" + std::to_string(k);
       TempDir dir;
       Prepare(dir);
-      const RunResult faulty =
-          RunIn(dir, {"-S-"},
-                {{"LUMATRAK_FAULT", context + ":" + std::to_string(error)},
-                 {"LUMATRAK_FAULT_REPORT", dir / "fault.txt"}});
+      const RunResult faulty = RunIn(dir, {"-S-"},
+                                     {{"LUMATRAK_FAULT", context + ":" + std::to_string(error)},
+                                      {"LUMATRAK_FAULT_REPORT", dir / "fault.txt"}});
       const bool fired = ReadWholeFile(dir / "fault.txt") == "fired\n";
       if (!fired) {
         EXPECT_EQ(faulty.exit_code, 0) << context << faulty.err;

@@ -21,9 +21,7 @@ inline RunOptions OptionsIn(const TempDir& dir) {
 
 // Harvest arguments for a log outside the store's directory. The name is
 // upper-cased like every option value and found again ignoring case.
-inline std::vector<std::string> HarvestArgs(const std::string& log) {
-  return {"-S-", "-L" + log};
-}
+inline std::vector<std::string> HarvestArgs(const std::string& log) { return {"-S-", "-L" + log}; }
 
 // The report over every generated day, after a harvest of `log`.
 inline RunResult HarvestAndReportAll(const TempDir& dir, const std::string& log) {

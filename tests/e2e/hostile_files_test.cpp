@@ -56,12 +56,13 @@ TEST_F(HostileFilesTest, RandomBytesLogCompletes) {
 }
 
 TEST_F(HostileFilesTest, NulAndHighBytesInLinesAreText) {
-  constexpr char kLog[] = "03/14/94 10:00  1:2/3 (\xC4\xE4 BBS) connected\r\n"
-                         "03/14/94 10:01  TX -S: 100b, 00:05, \0\xFF cps\r\n"
-                         "\xFF\xFE/14/94 10:01  TX -S: 5000b, 00:05\r\n"
-                         "03/14/94 10:02  \0\0\0-S: 999b, 00:09\r\n"
-                         "03/14/94 10:03  9:9/9\0 connected\r\n"
-                         "03/14/94 10:03  TX -S: 1b, 00:01\r\n";
+  constexpr char kLog[] =
+      "03/14/94 10:00  1:2/3 (\xC4\xE4 BBS) connected\r\n"
+      "03/14/94 10:01  TX -S: 100b, 00:05, \0\xFF cps\r\n"
+      "\xFF\xFE/14/94 10:01  TX -S: 5000b, 00:05\r\n"
+      "03/14/94 10:02  \0\0\0-S: 999b, 00:09\r\n"
+      "03/14/94 10:03  9:9/9\0 connected\r\n"
+      "03/14/94 10:03  TX -S: 1b, 00:01\r\n";
   Write("MQ.LOG", std::string(kLog, sizeof kLog - 1));
   const RunResult r = Lumatrak({"-R", "3/14/94", "3/14/94"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -201,8 +202,9 @@ TEST_F(HostileFilesTest, FullDiskStopsAndARerunWithSpaceCompletes) {
 }
 
 TEST_F(HostileFilesTest, HugeConfigurationAndListFiles) {
-  std::string config = "% many settings\r\nMQ.LOG\r\nNONE\r\nNONE\r\nNO\r\nNO\r\nIGNORE.LST\r\n"
-                       "ONLY.LST\r\nFREQ.LST\r\n";
+  std::string config =
+      "% many settings\r\nMQ.LOG\r\nNONE\r\nNONE\r\nNO\r\nNO\r\nIGNORE.LST\r\n"
+      "ONLY.LST\r\nFREQ.LST\r\n";
   for (int i = 0; i < 100000; ++i) config += "extra value line " + std::to_string(i) + "\r\n";
   Write("Lumatrak.CFG", config);
   std::string only;

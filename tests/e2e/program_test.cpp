@@ -32,8 +32,7 @@ TEST_F(ProgramTest, FatalStopExitsWithTheErrorNumberAndNamesTheFile) {
   options.env["LUMATRAK_FAULT"] = "read:1:5";
   const RunResult r = Run({}, options);
   EXPECT_EQ(r.exit_code, 5);
-  EXPECT_TRUE(std::regex_search(r.err, std::regex("Lumatrak\\.CFG.*\\(error 5\\)")))
-      << r.err;
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("Lumatrak\\.CFG.*\\(error 5\\)"))) << r.err;
   EXPECT_EQ(r.out, "");
 }
 

@@ -137,8 +137,7 @@ TEST_F(ReportE2eTest, HarvestedLogIsReportedAndHarvestedOnlyOnce) {
         "04/01/94 09:00  TX -S: 5b, 00:01, 1 cps\r\n");
   RunOptions options;
   options.env["LUMATRAK_TODAY"] = "1994-06-01";
-  const std::string expected =
-      "Lumatrak - Reporting on 3/1/94 to 3/31/94\r\n" + kWorkedExampleBody;
+  const std::string expected = "Lumatrak - Reporting on 3/1/94 to 3/31/94\r\n" + kWorkedExampleBody;
   for (int run = 1; run <= 2; ++run) {
     const RunResult r = Run({"-Rrep.txt", "-S-", "3/1/94", "3/31/94"}, options);
     ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -42,8 +42,7 @@ inline void ExpectStoreWhole(const std::string& dir) {
       const int32_t last = word(at + 4);
       if (first == 0 && last == 0) continue;
       EXPECT_TRUE(first >= 1 && first <= last && last <= records)
-          << name << " entry at byte " << at << ": " << first << ".." << last << " of "
-          << records;
+          << name << " entry at byte " << at << ": " << first << ".." << last << " of " << records;
     }
   }
 }

@@ -14,8 +14,8 @@ TEST(FaultPlanTest, Parses) {
   EXPECT_EQ(plan->op, FileOp::kWrite);
   EXPECT_EQ(plan->k, 3);
   EXPECT_EQ(plan->error, 28);
-  for (const char* bad : {"", "write", "write:3", "poke:1:5", "write:0:5", "write:x:5",
-                          "write:1:0", "write:1:300", "write:1:5x"}) {
+  for (const char* bad : {"", "write", "write:3", "poke:1:5", "write:0:5", "write:x:5", "write:1:0",
+                          "write:1:300", "write:1:5x"}) {
     EXPECT_FALSE(ParseFaultPlan(bad)) << bad;
   }
 }

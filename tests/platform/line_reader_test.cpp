@@ -43,23 +43,27 @@ const std::string k300(300, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineReaderTest,
     ::testing::Values(
-        LineCase{"Empty", "", {}},
-        LineCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-        LineCase{"CrOnly", "a\rb\r", {"a", "b"}},
-        LineCase{"LfOnly", "a\nb\n", {"a", "b"}},
+        LineCase{"Empty", "", {}}, LineCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+        LineCase{"CrOnly", "a\rb\r", {"a", "b"}}, LineCase{"LfOnly", "a\nb\n", {"a", "b"}},
         LineCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
         LineCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
         LineCase{"EmptyLines", "\r\n\r\n", {"", ""}},
         LineCase{"NoFinalEnd", "a\r\nlast", {"a", "last"}},
         LineCase{"CtrlZEndsText", "a\r\nb\x1A\r\nc\r\n", {"a", "b"}},
         LineCase{"CtrlZAfterEnd", "a\r\n\x1A", {"a"}},
-        LineCase{"CtrlZFirst", "\x1A" "abc", {}},
+        LineCase{"CtrlZFirst",
+                 "\x1A"
+                 "abc",
+                 {}},
         LineCase{"NulAndHighBytes", std::string("a\0b\xFF\r\n", 6), {std::string("a\0b\xFF", 4)}},
         LineCase{"LongLineCut", k300 + "\r\nnext", {std::string(255, 'x'), "next"}},
         LineCase{"LongLastLine", k300, {std::string(255, 'x')}},
         LineCase{"Exactly255", std::string(255, 'y') + "\n", {std::string(255, 'y')}},
         LineCase{"LongLineCrLf", k300 + "\r\n\r\n", {std::string(255, 'x'), ""}},
-        LineCase{"LongLineThenCtrlZ", k300 + "\x1A" "more", {std::string(255, 'x')}}),
+        LineCase{"LongLineThenCtrlZ",
+                 k300 + "\x1A"
+                        "more",
+                 {std::string(255, 'x')}}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(LineReaderLongTest, HugeLineWithoutEndKeepsMemoryFlat) {

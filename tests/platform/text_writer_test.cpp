@@ -51,19 +51,19 @@ TEST_P(AppendTest, CutsCtrlZInLast128Bytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppendTest,
-    ::testing::Values(
-        AppendCase{"Missing", "<missing>", "new\r\n"},
-        AppendCase{"Empty", "", "new\r\n"},
-        AppendCase{"Plain", "old\r\n", "old\r\nnew\r\n"},
-        AppendCase{"LfEnded", "old\n", "old\nnew\r\n"},
-        AppendCase{"TornLastLine", "old\r\nhal", "old\r\nhal\r\nnew\r\n"},
-        AppendCase{"TornBeforeCtrlZ", "old\r\nhal\x1A", "old\r\nhal\r\nnew\r\n"},
-        AppendCase{"TrailingCtrlZ", "old\r\n\x1A", "old\r\nnew\r\n"},
-        AppendCase{"CtrlZWithJunkAfter", "old\r\n\x1Ajunk\x1A", "old\r\nnew\r\n"},
-        AppendCase{"CtrlZBeyond128Bytes", "\x1A" + std::string(128, 'a') + "\r\n",
-                   "\x1A" + std::string(128, 'a') + "\r\nnew\r\n"},
-        AppendCase{"CtrlZAtStartOfWindow", std::string(10, 'b') + "\x1A" + std::string(127, 'a'),
-                   std::string(10, 'b') + "new\r\n"}),
+    ::testing::Values(AppendCase{"Missing", "<missing>", "new\r\n"},
+                      AppendCase{"Empty", "", "new\r\n"},
+                      AppendCase{"Plain", "old\r\n", "old\r\nnew\r\n"},
+                      AppendCase{"LfEnded", "old\n", "old\nnew\r\n"},
+                      AppendCase{"TornLastLine", "old\r\nhal", "old\r\nhal\r\nnew\r\n"},
+                      AppendCase{"TornBeforeCtrlZ", "old\r\nhal\x1A", "old\r\nhal\r\nnew\r\n"},
+                      AppendCase{"TrailingCtrlZ", "old\r\n\x1A", "old\r\nnew\r\n"},
+                      AppendCase{"CtrlZWithJunkAfter", "old\r\n\x1Ajunk\x1A", "old\r\nnew\r\n"},
+                      AppendCase{"CtrlZBeyond128Bytes", "\x1A" + std::string(128, 'a') + "\r\n",
+                                 "\x1A" + std::string(128, 'a') + "\r\nnew\r\n"},
+                      AppendCase{"CtrlZAtStartOfWindow",
+                                 std::string(10, 'b') + "\x1A" + std::string(127, 'a'),
+                                 std::string(10, 'b') + "new\r\n"}),
     [](const ::testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -36,8 +36,9 @@ TEST_F(SettingsTest, DefaultsWithoutConfigurationOrArguments) {
 }
 
 TEST_F(SettingsTest, ConfigurationValuesArePositionalAndUpperCased) {
-  Config("% comment\r\n  % indented comment\r\nd:\\mail\\mq.log\r\nrep.txt\r\n\r\n   \r\n"
-         "second.txt\r\nno\r\n");
+  Config(
+      "% comment\r\n  % indented comment\r\nd:\\mail\\mq.log\r\nrep.txt\r\n\r\n   \r\n"
+      "second.txt\r\nno\r\n");
   const Settings s = Load();
   EXPECT_EQ(s.logFile, "D:\\MAIL\\MQ.LOG");
   EXPECT_EQ(s.reportFile, "REP.TXT");

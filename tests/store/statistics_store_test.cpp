@@ -80,11 +80,12 @@ TEST_F(StatisticsStoreTest, RecordsAreInAddressOrderWithExactBytes) {
   ASSERT_EQ(data.size(), 54u);
   const std::string second = data.substr(27);
   const std::string expected(
-      "\x01\xEA\x00\x38\x00\x07\x00"      // 1:234/56.7
-      "\x89\x00\x00\x00\x00\x7A"          // 500
-      "\x87\x00\x00\x00\x00\x48"          // 100
-      "\x03\x00\x00\x00"                  // 3 seconds
-      "\xFF\xFF\xFF\xFF", 27);            // -1 seconds
+      "\x01\xEA\x00\x38\x00\x07\x00"  // 1:234/56.7
+      "\x89\x00\x00\x00\x00\x7A"      // 500
+      "\x87\x00\x00\x00\x00\x48"      // 100
+      "\x03\x00\x00\x00"              // 3 seconds
+      "\xFF\xFF\xFF\xFF",
+      27);  // -1 seconds
   EXPECT_EQ(second, expected);
   EXPECT_EQ(data.substr(0, 7), std::string("\x01\x01\x00\x01\x00\x00\x00", 7));
 }
@@ -191,9 +192,9 @@ TEST_F(StatisticsStoreTest, DamagedEntries) {
       index[at + 4 + i] = static_cast<char>(static_cast<uint32_t>(last) >> (8 * i));
     }
   };
-  put(1, 1, 2, 1);            // first above last: nothing merged
-  put(1, 2, -5, 1);           // before the first record
-  put(1, 3, 1, 2000000000);   // far past the end of the file
+  put(1, 1, 2, 1);           // first above last: nothing merged
+  put(1, 2, -5, 1);          // before the first record
+  put(1, 3, 1, 2000000000);  // far past the end of the file
   fs_.WriteFile("LMTRK94.IDX", index);
   fs_.WriteFile("LMTRK94.DAT", std::string(27, '\x01'));
   ASSERT_TRUE(store_.LoadYearIndex(94));
@@ -242,9 +243,9 @@ TEST_F(StatisticsStoreTest, FailedSaveLeavesThePreviousIndexWhole) {
   // Every fault point of one save: the data file's sync and close, then the
   // temporary index's create, write, sync, close and rename.
   const FaultPlan faults[] = {
-      {FileOp::kSync, 1, EIO},   {FileOp::kClose, 1, EIO},
-      {FileOp::kCreate, 1, ENOSPC}, {FileOp::kWrite, 1, ENOSPC}, {FileOp::kSync, 2, EIO},
-      {FileOp::kClose, 2, EIO},  {FileOp::kRename, 1, EXDEV},
+      {FileOp::kSync, 1, EIO},     {FileOp::kClose, 1, EIO}, {FileOp::kCreate, 1, ENOSPC},
+      {FileOp::kWrite, 1, ENOSPC}, {FileOp::kSync, 2, EIO},  {FileOp::kClose, 2, EIO},
+      {FileOp::kRename, 1, EXDEV},
   };
   for (const FaultPlan& fault : faults) {
     FaultInjectingFileSystem faulty(fs_);

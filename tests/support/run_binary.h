@@ -7,7 +7,7 @@
 namespace lumatrak::testing {
 
 struct RunResult {
-  int exit_code = -1;    // -1 when killed by a signal
+  int exit_code = -1;  // -1 when killed by a signal
   int signal = 0;
   long max_rss_kb = 0;  // peak resident memory of the program
   std::string out;
@@ -15,11 +15,11 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string directory;                     // working directory
-  std::map<std::string, std::string> env;    // added to the environment
-  std::string input;                         // standard input
-  bool detach_terminal = true;               // run in a new session, without /dev/tty
-  bool as_nobody = false;                    // when run by root, drop to user nobody
+  std::string directory;                   // working directory
+  std::map<std::string, std::string> env;  // added to the environment
+  std::string input;                       // standard input
+  bool detach_terminal = true;             // run in a new session, without /dev/tty
+  bool as_nobody = false;                  // when run by root, drop to user nobody
 };
 
 // Runs a program and waits for it; standard output and error are captured.
