@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/line_reader.h"
 #include "platform/memory_file_system.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 
 namespace lumatrak {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "run/date.h"
 #include "store/node_address.h"
+#include "text/date.h"
 
 namespace lumatrak {
 

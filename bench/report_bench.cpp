@@ -16,7 +16,7 @@
 #include "platform/console.h"
 #include "platform/posix_file_system.h"
 #include "report/run_report.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 #include "store/statistics_store.h"
 #include "store/system_list.h"
 

@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/memory_file_system.h"
 #include "report/run_report.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 #include "store/format.h"
 #include "store/statistics_store.h"
 #include "store/year_file_name.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "run/date.h"
-#include "run/text.h"
 #include "store/node_address.h"
 #include "store/real6.h"
+#include "text/date.h"
+#include "text/text.h"
 
 using namespace lumatrak;
 

@@ -4,8 +4,8 @@
 #include "fuzz/fuzz_input.h"
 #include "platform/clock.h"
 #include "platform/memory_file_system.h"
-#include "run/settings.h"
-#include "run/text.h"
+#include "settings/settings.h"
+#include "text/text.h"
 
 using namespace lumatrak;
 

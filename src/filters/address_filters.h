@@ -3,7 +3,7 @@
 #include "filters/address_pattern.h"
 #include "filters/pattern_list.h"
 #include "platform/file_system.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 #include "store/node_address.h"
 
 namespace lumatrak {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/line_reader.h"
-#include "run/text.h"
+#include "text/text.h"
 
 namespace lumatrak {
 namespace {

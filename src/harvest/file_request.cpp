@@ -1,8 +1,8 @@
 #include "harvest/file_request.h"
 
 #include "platform/text_writer.h"
-#include "run/date.h"
-#include "run/text.h"
+#include "text/date.h"
+#include "text/text.h"
 
 namespace lumatrak {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 
 namespace lumatrak {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/date.h"
+#include "text/date.h"
 
 namespace lumatrak {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "run/text.h"
 #include "store/real6.h"
+#include "text/text.h"
 
 namespace lumatrak {
 namespace {

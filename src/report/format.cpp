@@ -1,8 +1,8 @@
 #include "report/format.h"
 
-#include "run/date.h"
-#include "run/text.h"
 #include "store/node_address.h"
+#include "text/date.h"
+#include "text/text.h"
 
 namespace lumatrak {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "run/date.h"
 #include "store/real6.h"
 #include "store/system_list.h"
+#include "text/date.h"
 
 namespace lumatrak {
 

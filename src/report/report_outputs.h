@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "platform/text_writer.h"
 #include "report/format.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 #include "store/real6.h"
 #include "store/system_list.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "run/date.h"
 #include "store/statistics_store.h"
 #include "store/system_list.h"
+#include "text/date.h"
 
 namespace lumatrak {
 

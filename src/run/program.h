@@ -6,7 +6,7 @@
 
 #include "filters/address_filters.h"
 #include "platform/platform.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 
 namespace lumatrak {
 

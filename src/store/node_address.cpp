@@ -1,6 +1,6 @@
 #include "store/node_address.h"
 
-#include "run/text.h"
+#include "text/text.h"
 
 namespace lumatrak {
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "platform/file_system.h"
-#include "run/date.h"
 #include "store/system_list.h"
 #include "store/year_index.h"
+#include "text/date.h"
 
 namespace lumatrak {
 

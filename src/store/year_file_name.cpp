@@ -1,6 +1,6 @@
 #include "store/year_file_name.h"
 
-#include "run/text.h"
+#include "text/text.h"
 
 namespace lumatrak {
 

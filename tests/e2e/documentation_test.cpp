@@ -5,7 +5,7 @@
 #include <string>
 
 #include "e2e/e2e.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 
 namespace lumatrak::testing {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "e2e/e2e.h"
 #include "platform/posix_file_system.h"
-#include "run/date.h"
 #include "store/node_address.h"
 #include "store/statistics_store.h"
 #include "store/system_list.h"
+#include "text/date.h"
 
 namespace lumatrak::testing {
 namespace {

@@ -10,12 +10,12 @@
 #include "harvest/harvest_log.h"
 #include "platform/console.h"
 #include "platform/memory_file_system.h"
-#include "run/settings.h"
-#include "run/text.h"
+#include "settings/settings.h"
 #include "store/day_record.h"
 #include "store/format.h"
 #include "store/year_file_name.h"
 #include "store/year_index.h"
+#include "text/text.h"
 
 namespace lumatrak::testing {
 

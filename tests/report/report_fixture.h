@@ -12,12 +12,12 @@
 #include "platform/memory_file_system.h"
 #include "platform/platform.h"
 #include "report/run_report.h"
-#include "run/date.h"
 #include "run/program.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 #include "store/node_address.h"
 #include "store/statistics_store.h"
 #include "store/system_list.h"
+#include "text/date.h"
 
 namespace lumatrak {
 

@@ -1,8 +1,8 @@
-#include "run/date.h"
+#include "text/date.h"
 
 #include <optional>
 
-#include "run/text.h"
+#include "text/text.h"
 
 namespace lumatrak {
 namespace {

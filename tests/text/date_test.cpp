@@ -1,4 +1,4 @@
-#include "run/date.h"
+#include "text/date.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "run/date.h"
+#include "text/date.h"
 
 namespace lumatrak {
 

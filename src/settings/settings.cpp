@@ -1,7 +1,7 @@
-#include "run/settings.h"
+#include "settings/settings.h"
 
 #include "platform/line_reader.h"
-#include "run/text.h"
+#include "text/text.h"
 
 namespace lumatrak {
 namespace {

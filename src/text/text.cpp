@@ -1,4 +1,4 @@
-#include "run/text.h"
+#include "text/text.h"
 
 namespace lumatrak {
 

@@ -1,0 +1,77 @@
+#include "harvest/mailer_log.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "harvest/address_scan.h"
+#include "harvest/file_request.h"
+#include "harvest/transfer_line.h"
+
+namespace lumatrak {
+namespace {
+
+// Every log line starts with the date, the time and blanks.
+constexpr size_t kLinePrefix = 16;
+// The transfer marker stands after three characters of the line text.
+constexpr size_t kMarkerPosition = 3;
+
+// The marker is "-R: " or "-S: ": only its second character differs.
+bool HasMarker(std::string_view lineText, char direction) {
+  return lineText.size() >= kMarkerPosition + 4 && lineText[kMarkerPosition] == '-' &&
+         lineText[kMarkerPosition + 1] == direction && lineText[kMarkerPosition + 2] == ':' &&
+         lineText[kMarkerPosition + 3] == ' ';
+}
+
+}  // namespace
+
+// ParseDate looks at a line's first bytes only: up to its second "/" and
+// the two characters after it. The lines of one day start with the same
+// bytes, so the last result stands for every line that repeats them.
+DateTriple MailerLog::LineDater::Date(std::string_view line) {
+  if (span_ != 0 && SameStart(line)) return date_;
+  date_ = ParseDate(line);
+  span_ = date_.valid() ? Span(line) : 0;
+  if (span_ != 0) std::memcpy(bytes_, line.data(), span_);
+  return date_;
+}
+
+bool MailerLog::LineDater::SameStart(std::string_view line) const {
+  if (line.size() < span_) return false;
+  if (span_ == kWord) {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, line.data(), kWord);
+    std::memcpy(&b, bytes_, kWord);
+    return a == b;
+  }
+  return std::memcmp(line.data(), bytes_, span_) == 0;
+}
+
+// The bytes a valid date was read from, or 0 when a longer line could read
+// differently (a year of fewer than two characters at the end of the line).
+size_t MailerLog::LineDater::Span(std::string_view line) {
+  const size_t first = line.find('/');
+  const size_t second = line.find('/', first + 1);
+  const size_t span = second + 3;
+  return span <= line.size() && span <= kMaxSpan ? span : 0;
+}
+
+void MailerLog::ScanLine(std::string_view line) {
+  if (scan_.EnterLine(dater_.Date(line))) ProcessHarvestedLine(line);
+}
+
+// All steps run for every line; they do not exclude one another.
+void MailerLog::ProcessHarvestedLine(std::string_view line) {
+  const std::string_view lineText =
+      line.size() > kLinePrefix ? line.substr(kLinePrefix) : std::string_view();
+  SystemList& systems = scan_.systems();
+  FileRequestFollowUp(lineText, scan_.state(), systems, scan_.requests());
+  FileRequestDetect(lineText, scan_.state(), scan_.requests());
+  if (HasMarker(lineText, 'R')) AddReceivedLine(systems, lineText);
+  if (HasMarker(lineText, 'S')) AddSentLine(systems, lineText);
+  if (const std::string_view address = AddressText(lineText); !address.empty()) {
+    SelectSystem(systems, address);
+  }
+}
+
+}  // namespace lumatrak
