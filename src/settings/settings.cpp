@@ -105,6 +105,11 @@ void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settin
       continue;
     }
     if (argument.size() < 2) continue;  // "-" alone names no option
+    if (argument[1] == '-') {
+      // Long options are read from the whole argument, not cut to a text.
+      ApplyLongOption(whole, settings);
+      continue;
+    }
     std::string* field = settings.FieldForLetter(argument[1]);
     if (field == nullptr) continue;
     const std::string value = UpperCase(std::string_view(argument).substr(2));
@@ -114,6 +119,18 @@ void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settin
       *field = value;
     }
   }
+}
+
+bool ApplyLongOption(std::string_view argument, Settings& settings) {
+  argument.remove_prefix(2);
+  const size_t equals = argument.find('=');
+  const std::string_view name = argument.substr(0, equals);
+  const std::string_view value =
+      equals == std::string_view::npos ? std::string_view() : argument.substr(equals + 1);
+  (void)name;
+  (void)value;
+  (void)settings;
+  return false;
 }
 
 }  // namespace lumatrak

@@ -13,6 +13,9 @@ namespace lumatrak {
 inline constexpr int kSettingCount = 8;
 inline constexpr char kConfigurationFile[] = "Lumatrak.CFG";
 
+// The settings beyond the eight, each set by a long option.
+struct LongSettings {};
+
 // Every choice a run depends on. Values are stored upper-cased and tested
 // only against "NONE" and "NO", exactly. An empty file name is a standard
 // stream.
@@ -28,6 +31,10 @@ struct Settings {
   DateTriple startDate;
   DateTriple endDate;
 
+  // Named by long options only (--name=value); the configuration file keeps
+  // its eight values. A run that uses none of them is the classic run.
+  LongSettings extra;
+
   // The setting at position 1 to 8, in the order of the configuration file.
   std::string& Field(int index);
   // The setting of an option letter (either case); nullptr for other letters.
@@ -40,7 +47,11 @@ struct Settings {
 void ReadConfigurationFile(FileSystem& fs, Settings& settings);
 
 // Applies the arguments (without the program name): options -L -R -P -S -T
-// -I -X -F and dates. Anything else is ignored.
+// -I -X -F, long options (--name=value) and dates. Anything else is ignored.
 void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settings& settings);
+
+// Applies one "--name=value" or "--name" argument; returns false for a name
+// it does not know, which the command line ignores like an unknown letter.
+bool ApplyLongOption(std::string_view argument, Settings& settings);
 
 }  // namespace lumatrak
