@@ -1,16 +1,19 @@
 // The harvest of arbitrary log bytes, on the in-memory file system. Beyond
 // not crashing: every index is whole and names only records that exist, a
 // second harvest of the same log changes nothing, and a report over every
-// year reads what was stored.
+// year lists each stored system once, with the stored time.
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "filters/address_filters.h"
 #include "harvest/harvest_log.h"
 #include "platform/console.h"
 #include "platform/memory_file_system.h"
+#include "report/format.h"
 #include "report/run_report.h"
 #include "settings/settings.h"
+#include "store/day_record.h"
 #include "store/format.h"
 #include "store/statistics_store.h"
 #include "store/year_file_name.h"
@@ -19,7 +22,14 @@ using namespace lumatrak;
 
 namespace {
 
-void CheckIndexes(MemoryFileSystem& fs) {
+// What the stored days hold, read straight from the files.
+struct Stored {
+  std::set<NodeAddress> systems;
+  __int128 seconds = 0;
+};
+
+Stored CheckIndexes(MemoryFileSystem& fs) {
+  Stored stored;
   for (int year = 0; year < 100; ++year) {
     const std::string* index = fs.Find(YearFileName(year, kIndexExtension));
     if (index == nullptr) continue;
@@ -33,9 +43,25 @@ void CheckIndexes(MemoryFileSystem& fs) {
         const IndexEntry entry = store.index().At(month, day);
         if (entry == IndexEntry{}) continue;
         if (entry.first < 1 || entry.first > entry.last || entry.last > records) __builtin_trap();
+        for (int32_t k = entry.first; k <= entry.last; ++k) {
+          const DayRecord record = DayRecord::Decode(
+              reinterpret_cast<const uint8_t*>(data->data()) + (k - 1) * kDayRecordSize);
+          stored.systems.insert(record.address);
+          stored.seconds += record.sendSeconds;
+          stored.seconds += record.receiveSeconds;
+        }
       }
     }
   }
+  return stored;
+}
+
+size_t CountLines(const std::string& text) {
+  size_t lines = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -48,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Platform platform{fs, console, clock};
   Settings settings;
   HarvestLog(platform, settings);
-  CheckIndexes(fs);
+  const Stored stored = CheckIndexes(fs);
 
   MemoryFileSystem again;
   for (const std::string& name : fs.Names()) again.WriteFile(name, fs.Read(name));
@@ -59,10 +85,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (again.Names() != fs.Names()) __builtin_trap();
 
+  // 1/1/0 to 12/31/99: every two-digit year, no century window.
   settings.reportFile = "";
   settings.screen = "NO";
-  settings.startDate = {1, 1, 91};
-  settings.endDate = {12, 31, 90};
+  settings.startDate = {1, 1, 0};
+  settings.endDate = {12, 31, 99};
   RunReport(platform, settings, AddressFilters{});
+  const std::string& report = fs.standard_output();
+  if (stored.systems.empty()) {
+    if (!report.empty()) __builtin_trap();
+    return 0;
+  }
+  // Title, header, a line per system, then the six lines of the totals.
+  if (CountLines(report) != stored.systems.size() + 8) __builtin_trap();
+  const std::string systems =
+      "\r\n  Systems Contacted - " + std::to_string(stored.systems.size()) + "\r\n";
+  const std::string time = "\r\n  Connect Time      - " + FormatDuration(stored.seconds) + "\r\n";
+  if (report.find(systems) == std::string::npos) __builtin_trap();
+  if (report.find(time) == std::string::npos) __builtin_trap();
   return 0;
 }

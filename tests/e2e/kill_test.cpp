@@ -82,6 +82,8 @@ TEST_F(KillTest, KilledHarvestLosesNothing) {
   }
   std::cout << "kills survived: " << kills << " of " << Rounds() + Rounds() / 2 << " attempts\n";
   RecordProperty("kills", kills);
+  // Rounds whose kill came too late stopped nothing and prove nothing.
+  EXPECT_GE(kills, 1);
 }
 
 }  // namespace

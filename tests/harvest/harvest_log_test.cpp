@@ -82,11 +82,13 @@ TEST_F(HarvestTest, ADateThatComesBackIsJudgedAgain) {
             L("03/16/94", "x"),                // stored without systems: entry (0, 0)
             L("03/15/94", "1:1/4 connected"),  // skipped
             L("03/16/94", "1:1/5 connected"),  // collected again
+            L("04/16/94", "1:1/6 connected"),  // the same day of the next month
             L("03/17/94", "x")});
   Harvest();
   EXPECT_EQ(Records(94), (Strings{"1:1/1.0 S 0b 0s R 0b 0s", "1:1/2.0 S 0b 0s R 0b 0s",
-                                  "1:1/5.0 S 0b 0s R 0b 0s"}));
+                                  "1:1/5.0 S 0b 0s R 0b 0s", "1:1/6.0 S 0b 0s R 0b 0s"}));
   EXPECT_EQ(StoredEntry(94, 3, 16), (IndexEntry{3, 3}));
+  EXPECT_EQ(StoredEntry(94, 4, 16), (IndexEntry{4, 4}));
 }
 
 TEST_F(HarvestTest, TodaysLinesNeitherCountNorEndTheDay) {
@@ -103,10 +105,12 @@ TEST_F(HarvestTest, TodaysLinesNeitherCountNorEndTheDay) {
 }
 
 TEST_F(HarvestTest, DaysAfterTodayAreHarvested) {
-  WriteLog({L("06/02/24", "1:1/1 connected"), L("01/01/25", "1:1/2 connected")});
+  WriteLog({L("06/02/24", "1:1/1 connected"), L("01/01/25", "1:1/2 connected"),
+            L("06/01/25", "1:1/3 connected")});  // today's month and day, a year on
   Harvest();
   EXPECT_EQ(StoredEntry(24, 6, 2), (IndexEntry{1, 1}));
   EXPECT_EQ(StoredEntry(25, 1, 1), (IndexEntry{1, 1}));
+  EXPECT_EQ(StoredEntry(25, 6, 1), (IndexEntry{2, 2}));
 }
 
 TEST_F(HarvestTest, NoFileIsWrittenWithoutADatedLineOtherThanToday) {
@@ -139,6 +143,10 @@ TEST_F(HarvestTest, LogNameComesFromTheSettings) {
   fs_.WriteFile("d:\\mail\\mq.log", L("03/14/94", "1:1/1 connected") + "\r\n");
   Harvest();
   EXPECT_EQ(StoredEntry(94, 3, 14), (IndexEntry{1, 1}));
+  settings_.logFile = "";  // -L alone: the standard input
+  fs_.standard_input() = L("03/15/94", "1:1/2 connected") + "\r\n";
+  Harvest();
+  EXPECT_EQ(StoredEntry(94, 3, 15), (IndexEntry{2, 2}));
 }
 
 TEST_F(HarvestTest, UndatedLinesTakeNoPart) {

@@ -142,30 +142,36 @@ TEST_F(TransferLineTest, SecondsBeyond32BitsIgnoreTheLineWhole) {
   EXPECT_TRUE(current().bytesReceived.IsZero());
 }
 
-// Plain whole numbers take a shortcut around the general conversion; both
-// must give the same Real6 bytes.
-TEST_F(TransferLineTest, ByteCountsMatchTheGeneralConversion) {
-  const char* counts[] = {"0",
-                          "1",
-                          "-0",
-                          "-7",
-                          " 42",
-                          "+42",
-                          "0007",
-                          "1099511627775",
-                          "999999999999",
-                          "1099511627776",
-                          "123456789012345678901",
-                          "1e2",
-                          "12E+3",
-                          " - 5"};
-  for (const char* count : counts) {
+// Plain whole numbers of up to 12 digits take a shortcut around the general
+// conversion; on either side of it the byte count is the nearest Real6.
+TEST_F(TransferLineTest, ByteCountsOnEitherSideOfTheShortcut) {
+  const struct {
+    const char* count;
+    const char* bytes;  // the booked value; "" when the line is not booked
+  } cases[] = {
+      {"0", "0"},
+      {"1", "1"},
+      {"-0", "0"},
+      {"-7", "-7"},
+      {" 42", "42"},
+      {"+42", "42"},
+      {"0007", "7"},
+      {"1099511627775", "1099511627775"},
+      {"999999999999", "999999999999"},
+      {"1099511627776", "1099511627776"},
+      {"123456789012345678901", "123456789012358889472"},  // 40 significant bits
+      {"1e2", "100"},
+      {"12E+3", "12000"},
+      {" - 5", ""},
+  };
+  for (const auto& c : cases) {
     SystemList list;
     list.FindOrInsertSystem({1, 2, 3, 0});
-    AddSentLine(list, std::string("TX -S: ") + count + "b, 00:01,");
-    const TextToReal6Result expected = TextToReal6(count);
-    EXPECT_EQ(list.current()->sendSeconds, expected.ok() ? 1 : 0) << count;
-    EXPECT_EQ(list.current()->bytesSent.bytes(), expected.value.bytes()) << count;
+    AddSentLine(list, std::string("TX -S: ") + c.count + "b, 00:01,");
+    const bool booked = *c.bytes != '\0';
+    EXPECT_EQ(list.current()->sendSeconds, booked ? 1 : 0) << c.count;
+    EXPECT_EQ(Int128ToText(list.current()->bytesSent.Truncated()), booked ? c.bytes : "0")
+        << c.count;
   }
 }
 

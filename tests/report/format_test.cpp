@@ -73,6 +73,7 @@ TEST(FormatTest, FormatDuration) {
       {3600, "01:00:00"},
       {3600 + 2 * 60 + 5, "01:02:05"},
       {9 * 3600, "09:00:00"},
+      {9 * 3600 + 9 * 60 + 9, "09:09:09"},  // the last one-digit value of each field
       {10 * 3600, "10:00:00"},
       {100 * 3600, "100:00:00"},
       // Sums beyond 32 bits are shown whole, never wrapped.

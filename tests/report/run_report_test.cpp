@@ -132,6 +132,28 @@ TEST_F(RunReportTest, ReversedAcrossTheCenturyCoversTheYearsBetween) {
   EXPECT_EQ(ReportedSystems(), "1:1/2 1:1/3 1:1/4");
 }
 
+// The window takes a start year above 90 with an end year below 10, and
+// nothing else.
+TEST_F(RunReportTest, CenturyWindowBoundaries) {
+  StoreDays({"6/1/50", "6/1/95"});
+  const struct {
+    const char* start;
+    const char* end;
+    const char* title;
+    const char* systems;
+  } cases[] = {
+      {"1/1/90", "1/1/09", "Lumatrak - Reporting on 1/1/9 to 1/1/90", "1:1/1"},
+      {"1/1/91", "1/1/09", "Lumatrak - Reporting on 1/1/91 to 1/1/9", "1:1/2"},
+      {"1/1/91", "1/1/10", "Lumatrak - Reporting on 1/1/10 to 1/1/91", "1:1/1"},
+      {"1/1/90", "1/1/10", "Lumatrak - Reporting on 1/1/10 to 1/1/90", "1:1/1"},
+  };
+  for (const auto& c : cases) {
+    Report({"-Rrep.txt", c.start, c.end});
+    EXPECT_EQ(ReportText().substr(0, ReportText().find('\r')), c.title);
+    EXPECT_EQ(ReportedSystems(), c.systems) << c.title;
+  }
+}
+
 TEST_F(RunReportTest, YearsWithoutAnIndexAreSkipped) {
   StoreDays({"1/1/97", "3/1/97", "3/2/97", "12/31/98", "1/1/00", "2/1/00", "2/2/00"});
   Report({"-Rrep.txt", "6/1/96", "3/1/97"});  // missing first year: from January 1 of the next

@@ -63,6 +63,7 @@ struct SumCase {
 TEST(AddReal6Test, Sums) {
   constexpr int64_t k40 = int64_t{1} << 40;
   constexpr int64_t k53 = int64_t{1} << 53;
+  constexpr int64_t k60 = int64_t{1} << 60;
   const SumCase cases[] = {
       {"small", 500, 100, 600},
       {"2^40-1 plus 1", k40 - 1, 1, k40},
@@ -79,6 +80,9 @@ TEST(AddReal6Test, Sums) {
       // tie that then rounds up; exactly it is under half a unit and rounds down.
       {"no double rounding", k53, 8191, k53},
       {"tiny operand vanishes", k53 * 64, 1, k53 * 64},
+      // 41 binary places apart, yet the result drops below 2^60, where the
+      // last place is 2^20: the operand is over half of it and counts.
+      {"small operand that still counts", k60, -(int64_t{1} << 19) - 1, k60 - (int64_t{1} << 20)},
   };
   for (const SumCase& c : cases) {
     EXPECT_EQ(Hex(AddReal6(R(c.a), R(c.b))), Hex(R(c.sum))) << c.name;
