@@ -207,20 +207,25 @@ TEST_F(HostileFilesTest, HugeConfigurationAndListFiles) {
       "ONLY.LST\r\nFREQ.LST\r\n";
   for (int i = 0; i < 100000; ++i) config += "extra value line " + std::to_string(i) + "\r\n";
   Write("Lumatrak.CFG", config);
+  // Each list drops a system that the other lets by, by an entry that lies
+  // deep in the file, past the 32767th line, and is not its last.
   std::string only;
   std::string ignore;
   for (int i = 0; i < 100000; ++i) {
-    only += "1:" + std::to_string(i % 60000) + "/" + std::to_string(i / 60000 + 56) + "\r\n";
-    ignore += "3:" + std::to_string(i) + "/1 \r\n";
+    only += i < 65536 ? "1:" + std::to_string(65535 - i) + "/56\r\n"
+                      : "2:" + std::to_string(i - 65536 + 400) + "/123\r\n";
+    ignore += i < 65536 ? "2:" + std::to_string(65535 - i) + "/123 \r\n"
+                        : "3:" + std::to_string(i - 65536) + "/1\r\n";
   }
-  only += "1:ALL\r\n";
   Write("ONLY.LST", only);
-  Write("IGNORE.LST", ignore + "2:502/123\r\n");
-  Write("MQ.LOG", kDay);
+  Write("IGNORE.LST", ignore);
+  Write("MQ.LOG", std::string(kDay) + "03/15/94 10:01  4:4/4 connected\r\n");
   const RunResult r = Lumatrak({"-R", "3/1/94", "3/31/94"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("1:234/56 "), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("2:502/123"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("2:502/123"), std::string::npos) << r.out;  // ignored
+  EXPECT_EQ(r.out.find("4:4/4"), std::string::npos) << r.out;      // not in the exclusive list
+  EXPECT_NE(r.out.find("Systems Contacted - 1\r\n"), std::string::npos) << r.out;
 }
 
 }  // namespace
