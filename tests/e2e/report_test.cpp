@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -121,8 +123,12 @@ TEST_F(ReportE2eTest, NoReportWithOneDate) {
 TEST_F(ReportE2eTest, ReportFileThatCannotBeCreatedStopsTheRun) {
   StoreExample();
   const RunResult r = Run({"-Rno/such/dir/rep.txt", "-S-", "1/5/97", "1/31/97"});
-  EXPECT_NE(r.exit_code, 0);
-  EXPECT_NE(r.err.find("REP.TXT"), std::string::npos) << r.err;  // names are stored upper-cased
+  EXPECT_EQ(r.exit_code, ENOENT);
+  // One line naming the file (in whatever case it was stored) and the number.
+  EXPECT_TRUE(std::regex_search(
+      r.err,
+      std::regex("^lumatrak: cannot .*no/such/dir/rep\\.txt.*\\(error 2\\)\n$", std::regex::icase)))
+      << r.err;
 }
 
 TEST_F(ReportE2eTest, HarvestedLogIsReportedAndHarvestedOnlyOnce) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -120,7 +121,16 @@ TEST_F(ReportOutputsTest, WriteFailureStops) {
   Settings settings;
   AddressFilters filters;
   LoadSettings(platform, {"-Rrep.txt", "1/5/97", "1/5/97"}, settings, filters);
-  EXPECT_THROW(RunReport(platform, settings, filters), FatalIoError);
+  try {
+    RunReport(platform, settings, filters);
+    FAIL() << "no stop";
+  } catch (const FatalIoError& e) {
+    EXPECT_EQ(e.number(), EIO);
+    // The line the user sees names the file, in whatever case it was stored, and the number.
+    EXPECT_TRUE(
+        std::regex_search(e.what(), std::regex("rep\\.txt.*\\(error 5\\)$", std::regex::icase)))
+        << e.what();
+  }
 }
 
 }  // namespace
