@@ -1,9 +1,11 @@
 // Every file operation of a harvest fails in turn, at each of its calls, and
 // the store must come through: the run stops with the failure's number and
-// names the file, no index is ever short or torn, and a clean rerun gives
-// the report of a harvest that never failed. Requests may repeat, never go.
+// names the file, no index is ever short or torn, the days stored before
+// the run read as they did, and a clean rerun gives the report of a harvest
+// that never failed. Requests may repeat, never go.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -35,6 +37,15 @@ constexpr char kLog[] =
 
 constexpr char kOldRequests[] = "1:9/9.0 requested OLD(1b) on 1/1/93\r\n";
 
+// Days of both years that an earlier harvest stored from a log since rotated
+// away: only the store remembers them.
+constexpr char kRotatedLog[] =
+    "11/15/93 08:00  4:4/4 connected\r\n"
+    "11/15/93 08:00  TX -S: 4444b, 00:44, 101 cps\r\n"
+    "01/20/94 08:00  5:5/5 connected\r\n"
+    "01/20/94 08:00  RX -R: 55555b, 05:55, 156 cps\r\n";
+constexpr char kRotatedSystems[] = "4:ALL 5:ALL\r\n";
+
 const char* const kOps[] = {"open", "create", "read", "write", "seek", "fsync", "rename", "close"};
 
 class FaultInjectionTest : public ::testing::Test {
@@ -48,23 +59,44 @@ class FaultInjectionTest : public ::testing::Test {
     return RunBinary(LUMATRAK_BINARY, args, options);
   }
 
-  static void Prepare(const TempDir& dir) {
-    WriteWholeFile(dir / "MQ.LOG", kLog);
-    WriteWholeFile(dir / "FREQ.LST", kOldRequests);
+  // A store holding the rotated days, with the new log beside it.
+  static void SetUpTestSuite() {
+    store_ = new TempDir;
+    WriteWholeFile(*store_ / "MQ.LOG", kRotatedLog);
+    WriteWholeFile(*store_ / "FREQ.LST", kOldRequests);
+    const RunResult harvest = RunIn(*store_, {"-S-"});
+    ASSERT_EQ(harvest.exit_code, 0) << harvest.err;
+    WriteWholeFile(*store_ / "MQ.LOG", kLog);
+    WriteWholeFile(*store_ / "ROTATED.LST", kRotatedSystems);
   }
+  static void TearDownTestSuite() { delete store_; }
+
+  static void Prepare(const TempDir& dir) { std::filesystem::copy(store_->path(), dir.path()); }
 
   // The report over the log's dates, after a harvest in the same run.
   static RunResult HarvestAndReport(const TempDir& dir) {
-    return RunIn(dir, {"-S-", "-R", "12/1/93", "1/31/94"});
+    return RunIn(dir, {"-S-", "-R", "11/1/93", "1/31/94"});
   }
+
+  // The rotated days alone, read without a harvest.
+  static RunResult ReportRotatedDays(const TempDir& dir) {
+    return RunIn(dir, {"-S-", "-LNONE", "-FNONE", "-XROTATED.LST", "-R", "11/1/93", "1/31/94"});
+  }
+
+  static TempDir* store_;
 };
+
+TempDir* FaultInjectionTest::store_ = nullptr;
 
 TEST_F(FaultInjectionTest, EveryFaultPointOfAHarvestLosesNothing) {
   TempDir clean;
   Prepare(clean);
+  const RunResult rotated = ReportRotatedDays(clean);
+  ASSERT_EQ(rotated.exit_code, 0) << rotated.err;
+  ASSERT_NE(rotated.out.find("Systems Contacted - 2"), std::string::npos) << rotated.out;
   const RunResult reference = HarvestAndReport(clean);
   ASSERT_EQ(reference.exit_code, 0) << reference.err;
-  ASSERT_NE(reference.out.find("Systems Contacted - 3"), std::string::npos) << reference.out;
+  ASSERT_NE(reference.out.find("Systems Contacted - 5"), std::string::npos) << reference.out;
   const std::string referenceRequests = ReadWholeFile(clean / "FREQ.LST");
 
   int faultPoints = 0;
@@ -87,9 +119,10 @@ TEST_F(FaultInjectionTest, EveryFaultPointOfAHarvestLosesNothing) {
       if (faulty.exit_code != 0) {
         EXPECT_EQ(faulty.exit_code, error) << context;
         EXPECT_TRUE(std::regex_search(
-            faulty.err, std::regex("^lumatrak: cannot .*(MQ\\.LOG|FREQ\\.LST|LMTRK9[34]\\.(IDX|"
-                                   "IDX\\.TMP|Dat)|Lumatrak\\.CFG|current directory).*\\(error " +
-                                   std::to_string(error) + "\\)\n$")))
+            faulty.err,
+            std::regex("^lumatrak: cannot .*(MQ\\.LOG|FREQ\\.LST|LMTRK9[34]\\.(IDX|IDX\\.TMP|Dat)|"
+                       "LMTRK\\.LCK|Lumatrak\\.CFG|current directory).*\\(error " +
+                       std::to_string(error) + "\\)\n$")))
             << context << ": " << faulty.err;
       } else {
         // Only an input that may be absent (the configuration file, the log)
@@ -98,6 +131,9 @@ TEST_F(FaultInjectionTest, EveryFaultPointOfAHarvestLosesNothing) {
         EXPECT_EQ(faulty.err, "") << context;
       }
       ExpectStoreWhole(dir.path());
+      const RunResult rotatedAfter = ReportRotatedDays(dir);
+      EXPECT_EQ(rotatedAfter.exit_code, 0) << context << rotatedAfter.err;
+      EXPECT_EQ(rotatedAfter.out, rotated.out) << context;
 
       const RunResult rerun = HarvestAndReport(dir);
       EXPECT_EQ(rerun.exit_code, 0) << context << rerun.err;
