@@ -1,6 +1,9 @@
+#include <cerrno>
 #include <regex>
+#include <string>
 
 #include "e2e/e2e.h"
+#include "e2e/store_check.h"
 
 namespace lumatrak::testing {
 namespace {
@@ -34,6 +37,28 @@ TEST_F(ProgramTest, FatalStopExitsWithTheErrorNumberAndNamesTheFile) {
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_TRUE(std::regex_search(r.err, std::regex("Lumatrak\\.CFG.*\\(error 5\\)"))) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+// A harvest whose day holds more systems than memory allows stops with the
+// number of the lack of memory, and leaves the store whole.
+TEST_F(ProgramTest, LackOfMemoryExitsWithItsNumber) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+#endif
+  // 200,000 systems in one day need some 20 MB; the program starts in about 6.
+  std::string log;
+  for (int i = 0; i < 200000; ++i) {
+    log += "03/14/94 10:00  1:" + std::to_string(i / 60000 + 1) + "/" + std::to_string(i % 60000) +
+           " connected\r\n";
+  }
+  Write("MQ.LOG", log);
+  RunOptions options;
+  options.address_space_limit = 16L << 20;
+  const RunResult r = Run({"-S-"}, options);
+  EXPECT_EQ(r.exit_code, ENOMEM) << r.err;
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("^lumatrak: .*memory.*\\(error 12\\)\n$")))
+      << r.err;
+  ExpectStoreWhole(dir_.path());
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ int StartBinary(const std::string& program, const std::vector<std::string>& args
       constexpr gid_t kNobody = 65534;
       if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
     }
+    if (options.address_space_limit > 0) {
+      const rlim_t bytes = static_cast<rlim_t>(options.address_space_limit);
+      const struct rlimit limit { bytes, bytes };
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+    }
     execv(program.c_str(), argv.data());
     _exit(127);
   }

@@ -20,6 +20,7 @@ struct RunOptions {
   std::string input;                       // standard input
   bool detach_terminal = true;             // run in a new session, without /dev/tty
   bool as_nobody = false;                  // when run by root, drop to user nobody
+  long address_space_limit = 0;            // RLIMIT_AS in bytes; 0 leaves it as it is
 };
 
 // Runs a program and waits for it; standard output and error are captured.
