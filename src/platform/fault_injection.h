@@ -38,8 +38,7 @@ class FaultInjectingFileSystem : public FileSystem {
   long Calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
 
   using FileSystem::Open;
-  std::unique_ptr<File> Open(const std::string& name, OpenMode mode,
-                             OpenOutcome* outcome) override;
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, OpenOutcome* outcome) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& name) override { base_.Remove(name); }
   void SyncDirectoryOf(const std::string& name) override;

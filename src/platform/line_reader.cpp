@@ -142,9 +142,10 @@ bool LineReader::ReadRawLine(std::string_view* line, Shape* shape) {
 }
 
 void LineReader::Hold(std::string_view line, const Shape& shape) {
-  std::memcpy(held_[heldSlot_], line.data(), line.size());
+  if (!line.empty()) std::memcpy(held_[heldSlot_], line.data(), line.size());
   heldSize_ = line.size();
   heldContent_ = static_cast<size_t>(std::min<uint64_t>(line.size(), shape.contentEnd));
+  heldEmptyLines_ = 0;
   holding_ = true;
 }
 
@@ -153,17 +154,22 @@ bool LineReader::ReadLine(std::string_view* line) {
     Shape unused;
     return ReadRawLine(line, &unused);
   }
-  if (releasedEmptyLines_ > 0) {
-    --releasedEmptyLines_;
-    *line = std::string_view();
-    return true;
-  }
-  if (releasingLine_) {
-    releasingLine_ = false;
-    *line = releasedLine_;
-    return true;
-  }
   for (;;) {
+    if (releasingHeld_) {
+      releasingHeld_ = false;
+      *line = std::string_view(held_[releasedSlot_], releasedSize_);
+      return true;
+    }
+    if (releasedEmptyLines_ > 0) {
+      --releasedEmptyLines_;
+      *line = std::string_view();
+      return true;
+    }
+    if (releasingLine_) {
+      releasingLine_ = false;
+      *line = releasedLine_;
+      return true;
+    }
     Shape shape;
     std::string_view raw;
     if (!ReadRawLine(&raw, &shape)) {
@@ -181,14 +187,19 @@ bool LineReader::ReadLine(std::string_view* line) {
       ++heldEmptyLines_;
       continue;
     }
-    if (shape.contentEnd == 0) continue;  // Ctrl-Z bytes only: no date, no text
+    if (shape.contentEnd == 0) {
+      // Ctrl-Z bytes only: no line to give out, but they may end the text.
+      if (!holding_) Hold(std::string_view(), shape);
+      continue;
+    }
     const bool endsInCtrlZ = shape.contentEnd < shape.length;
     if (holding_) {
       // The text goes on: the held line and the empty lines after it were
       // ordinary lines. The line just read follows them, or is held in turn.
-      *line = std::string_view(held_[heldSlot_], heldSize_);
+      releasingHeld_ = heldSize_ > 0;
+      releasedSlot_ = heldSlot_;
+      releasedSize_ = heldSize_;
       releasedEmptyLines_ = heldEmptyLines_;
-      heldEmptyLines_ = 0;
       holding_ = false;
       if (endsInCtrlZ) {
         heldSlot_ ^= 1;
@@ -197,7 +208,7 @@ bool LineReader::ReadLine(std::string_view* line) {
         releasedLine_ = raw;
         releasingLine_ = true;
       }
-      return true;
+      continue;
     }
     if (endsInCtrlZ) {
       Hold(raw, shape);

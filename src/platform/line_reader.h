@@ -78,7 +78,8 @@ class LineReader {
   bool skip_lf_ = false;         // the last line ended with CR at the buffer's end
   char long_line_[kMaxLine];
 
-  // kEndsTextOnlyAtTheEnd: a line ending in Ctrl-Z is held, with the empty
+  // kEndsTextOnlyAtTheEnd: a line ending in Ctrl-Z (or a line of Ctrl-Z
+  // bytes only, which holds nothing to give out) is held, with the empty
   // lines after it, until a line with other bytes shows that the text goes
   // on (all are then given out whole) or the file ends (the held line is
   // given out without its trailing Ctrl-Z bytes, the empty lines not at all).
@@ -88,10 +89,13 @@ class LineReader {
   size_t heldSize_ = 0;
   size_t heldContent_ = 0;  // the held line's bytes before its trailing Ctrl-Z run
   uint64_t heldEmptyLines_ = 0;
-  // Lines released, to give out before anything more is read.
+  // Lines released, to give out in this order before anything more is read.
+  bool releasingHeld_ = false;
+  int releasedSlot_ = 0;
+  size_t releasedSize_ = 0;
   uint64_t releasedEmptyLines_ = 0;
-  std::string_view releasedLine_;
   bool releasingLine_ = false;
+  std::string_view releasedLine_;
 };
 
 }  // namespace lumatrak

@@ -18,8 +18,7 @@ namespace lumatrak {
 class MemoryFileSystem : public FileSystem {
  public:
   using FileSystem::Open;
-  std::unique_ptr<File> Open(const std::string& name, OpenMode mode,
-                             OpenOutcome* outcome) override;
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, OpenOutcome* outcome) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& name) override;
   void SyncDirectoryOf(const std::string& name) override;

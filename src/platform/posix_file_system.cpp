@@ -236,9 +236,9 @@ std::vector<std::string> PosixFileSystem::ListFiles(const std::string& directory
     if (name == "." || name == "..") continue;
     // Most file systems tell the type in the listing; a link or an unknown
     // type needs a look at what it names.
-    const bool directory_entry = entry->d_type == DT_DIR ||
-                                 ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
-                                  reader.IsDirectory(dir + name));
+    const bool directory_entry =
+        entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
+                                    reader.IsDirectory(dir + name));
     if (!directory_entry) files.push_back(name);
   }
   closedir(d);
