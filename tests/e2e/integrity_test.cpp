@@ -252,7 +252,7 @@ TEST_F(IntegrityTest, RequestsOnStandardOutputThatIsAFileAreSynced) {
                                 {"-c", std::string("strace -f -qq -e trace=fsync -o trace.txt ") +
                                            LUMATRAK_BINARY + " -S- -F"},
                                 options);
-  if (r.exit_code != 0 && r.err.find("ptrace") != std::string::npos) {
+  if (r.exit_code != 0 && r.err.find("strace:") != std::string::npos) {
     GTEST_SKIP() << "strace may not trace here: " << r.err;
   }
   ASSERT_EQ(r.exit_code, 0) << r.err;
