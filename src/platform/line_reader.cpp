@@ -13,7 +13,7 @@ constexpr char kCtrlZ = 0x1A;
 constexpr size_t kInitialBuffer = 64 * 1024;
 }  // namespace
 
-void LineReader::Shape::Extend(const char* bytes, size_t n) {
+void LineReader::Shape::ExtendEndingInCtrlZ(const char* bytes, size_t n) {
   size_t content = n;
   while (content > 0 && bytes[content - 1] == kCtrlZ) --content;
   if (content > 0) contentEnd = length + content;
@@ -106,9 +106,9 @@ void LineReader::SkipRestOfLine(Shape* shape) {
   }
 }
 
-bool LineReader::ReadRawLine(std::string_view* line, Shape* shape) {
-  // Only the log's Ctrl-Z rule needs the shape of a line.
-  Shape* const measure = ctrl_z_ == CtrlZ::kEndsText ? nullptr : shape;
+template <bool kMeasure>
+inline __attribute__((always_inline)) bool LineReader::ReadRawLine(std::string_view* line,
+                                                                   Shape* shape) {
   for (;;) {
     if (skip_lf_ && begin_ < end_) {
       skip_lf_ = false;
@@ -117,15 +117,15 @@ bool LineReader::ReadRawLine(std::string_view* line, Shape* shape) {
     const size_t pos = FindLineEnd();
     if (pos < end_) {
       *line = std::string_view(buffer_.get() + begin_, std::min(pos - begin_, kMaxLine));
-      if (measure != nullptr) measure->Extend(buffer_.get() + begin_, pos - begin_);
+      if constexpr (kMeasure) shape->Extend(buffer_.get() + begin_, pos - begin_);
       ConsumeLineEnd(pos);
       return true;
     }
     if (end_ - begin_ > kMaxLine) {
       std::memcpy(long_line_, buffer_.get() + begin_, kMaxLine);
-      if (measure != nullptr) measure->Extend(buffer_.get() + begin_, end_ - begin_);
+      if constexpr (kMeasure) shape->Extend(buffer_.get() + begin_, end_ - begin_);
       begin_ = end_;
-      SkipRestOfLine(measure);
+      SkipRestOfLine(kMeasure ? shape : nullptr);
       *line = std::string_view(long_line_, kMaxLine);
       return true;
     }
@@ -134,7 +134,7 @@ bool LineReader::ReadRawLine(std::string_view* line, Shape* shape) {
       if (begin_ == end_) return false;
       // The last line has no line end.
       *line = std::string_view(buffer_.get() + begin_, end_ - begin_);
-      if (measure != nullptr) measure->Extend(buffer_.get() + begin_, end_ - begin_);
+      if constexpr (kMeasure) shape->Extend(buffer_.get() + begin_, end_ - begin_);
       begin_ = end_;
       return true;
     }
@@ -150,73 +150,86 @@ void LineReader::Hold(std::string_view line, const Shape& shape) {
 }
 
 bool LineReader::ReadLine(std::string_view* line) {
-  if (ctrl_z_ == CtrlZ::kEndsText) {
-    Shape unused;
-    return ReadRawLine(line, &unused);
-  }
+  if (ctrl_z_ == CtrlZ::kEndsText) return ReadRawLine<false>(line, nullptr);
   for (;;) {
-    if (releasingHeld_) {
-      releasingHeld_ = false;
-      *line = std::string_view(held_[releasedSlot_], releasedSize_);
-      return true;
-    }
-    if (releasedEmptyLines_ > 0) {
-      --releasedEmptyLines_;
-      *line = std::string_view();
-      return true;
-    }
-    if (releasingLine_) {
-      releasingLine_ = false;
-      *line = releasedLine_;
-      return true;
-    }
+    if (releasing_ && TakeReleased(line)) return true;
     Shape shape;
     std::string_view raw;
-    if (!ReadRawLine(&raw, &shape)) {
+    if (!ReadRawLine<true>(&raw, &shape)) {
       if (!holding_ || heldContent_ == 0) return false;
       // Only Ctrl-Z bytes and line ends follow: they end the text.
       holding_ = false;
       *line = std::string_view(held_[heldSlot_], heldContent_);
       return true;
     }
-    if (shape.length == 0) {
-      if (!holding_) {
-        *line = raw;
-        return true;
-      }
-      ++heldEmptyLines_;
-      continue;
+    // Nearly every line: it has text and does not end in Ctrl-Z.
+    if (!holding_ && shape.length > 0 && shape.contentEnd == shape.length) {
+      *line = raw;
+      return true;
     }
-    if (shape.contentEnd == 0) {
-      // Ctrl-Z bytes only: no line to give out, but they may end the text.
-      if (!holding_) Hold(std::string_view(), shape);
-      continue;
-    }
-    const bool endsInCtrlZ = shape.contentEnd < shape.length;
+    if (Sort(raw, shape, line)) return true;
+  }
+}
+
+bool LineReader::TakeReleased(std::string_view* line) {
+  if (releasingHeld_) {
+    releasingHeld_ = false;
+    *line = std::string_view(held_[releasedSlot_], releasedSize_);
+    return true;
+  }
+  if (releasedEmptyLines_ > 0) {
+    --releasedEmptyLines_;
+    *line = std::string_view();
+    return true;
+  }
+  releasing_ = false;
+  if (releasingLine_) {
+    releasingLine_ = false;
+    *line = releasedLine_;
+    return true;
+  }
+  return false;
+}
+
+bool LineReader::Sort(std::string_view raw, const Shape& shape, std::string_view* line) {
+  if (shape.length == 0) {
     if (holding_) {
-      // The text goes on: the held line and the empty lines after it were
-      // ordinary lines. The line just read follows them, or is held in turn.
-      releasingHeld_ = heldSize_ > 0;
-      releasedSlot_ = heldSlot_;
-      releasedSize_ = heldSize_;
-      releasedEmptyLines_ = heldEmptyLines_;
-      holding_ = false;
-      if (endsInCtrlZ) {
-        heldSlot_ ^= 1;
-        Hold(raw, shape);
-      } else {
-        releasedLine_ = raw;
-        releasingLine_ = true;
-      }
-      continue;
-    }
-    if (endsInCtrlZ) {
-      Hold(raw, shape);
-      continue;
+      ++heldEmptyLines_;
+      return false;
     }
     *line = raw;
     return true;
   }
+  if (shape.contentEnd == 0) {
+    // Ctrl-Z bytes only: no line to give out, but they may end the text.
+    if (!holding_) Hold(std::string_view(), shape);
+    return false;
+  }
+  const bool endsInCtrlZ = shape.contentEnd < shape.length;
+  if (holding_) {
+    // The text goes on: the held line and the empty lines after it were
+    // ordinary lines. The line just read follows them, or is held in turn.
+    releasing_ = true;
+    releasingHeld_ = heldSize_ > 0;
+    releasedSlot_ = heldSlot_;
+    releasedSize_ = heldSize_;
+    releasedEmptyLines_ = heldEmptyLines_;
+    holding_ = false;
+    if (endsInCtrlZ) {
+      heldSlot_ ^= 1;
+      Hold(raw, shape);
+    } else {
+      releasedLine_ = raw;
+      releasingLine_ = true;
+    }
+    return false;
+  }
+  if (endsInCtrlZ) {
+    Hold(raw, shape);
+    return false;
+  }
+  *line = raw;
+  return true;
 }
 
 }  // namespace lumatrak

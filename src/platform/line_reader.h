@@ -48,10 +48,20 @@ class LineReader {
     uint64_t contentEnd = 0;  // end of the line without its trailing Ctrl-Z bytes
 
     // Takes in the next n bytes of the line.
-    void Extend(const char* bytes, size_t n);
+    void Extend(const char* bytes, size_t n) {
+      if (n > 0 && bytes[n - 1] != '\x1A') {
+        length += n;
+        contentEnd = length;
+      } else {
+        ExtendEndingInCtrlZ(bytes, n);
+      }
+    }
+    void ExtendEndingInCtrlZ(const char* bytes, size_t n);
   };
 
-  // The next line as the file has it; false at the end of the text.
+  // The next line as the file has it; false at the end of the text. With
+  // kMeasure, *shape learns the whole line behind it.
+  template <bool kMeasure>
   bool ReadRawLine(std::string_view* line, Shape* shape);
   // Appends more of the file to the buffer; false when nothing more comes.
   bool Fill();
@@ -65,6 +75,11 @@ class LineReader {
   // Copies a line ending in Ctrl-Z aside until it is known whether the
   // Ctrl-Z bytes end the text.
   void Hold(std::string_view line, const Shape& shape);
+  // Gives out the next released line; false when none is left.
+  bool TakeReleased(std::string_view* line);
+  // Takes a line that is empty, ends in Ctrl-Z or comes while one is held:
+  // sets *line and returns true when it is to be given out now.
+  bool Sort(std::string_view raw, const Shape& shape, std::string_view* line);
 
   File& file_;
   CtrlZ ctrl_z_;
@@ -90,6 +105,7 @@ class LineReader {
   size_t heldContent_ = 0;  // the held line's bytes before its trailing Ctrl-Z run
   uint64_t heldEmptyLines_ = 0;
   // Lines released, to give out in this order before anything more is read.
+  bool releasing_ = false;  // any of the three below
   bool releasingHeld_ = false;
   int releasedSlot_ = 0;
   size_t releasedSize_ = 0;
