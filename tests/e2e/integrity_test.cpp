@@ -248,6 +248,7 @@ TEST_F(IntegrityTest, RequestsOnStandardOutputThatIsAFileAreSynced) {
   RunOptions options;
   options.directory = dir_.path();
   options.env["LUMATRAK_TODAY"] = "2024-06-01";
+  options.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak check cannot run under ptrace
   const RunResult r = RunBinary("/bin/sh",
                                 {"-c", std::string("strace -f -qq -e trace=fsync -o trace.txt ") +
                                            LUMATRAK_BINARY + " -S- -F"},
