@@ -70,5 +70,23 @@ void BM_ReadLinesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLinesOnly)->Arg(16)->Unit(benchmark::kMillisecond);
 
+// The same with the log's Ctrl-Z rule, which looks at the end of each line.
+void BM_ReadLogLinesOnly(benchmark::State& state) {
+  const std::string& log = Log(static_cast<size_t>(state.range(0)));
+  MemoryFileSystem fs;
+  fs.WriteFile("MQ.LOG", log);
+  for (auto _ : state) {
+    int error = 0;
+    auto file = fs.Open("MQ.LOG", OpenMode::kRead, &error);
+    LineReader reader(*file, LineReader::kDefaultBuffer, CtrlZ::kEndsTextOnlyAtTheEnd);
+    std::string_view line;
+    size_t lines = 0;
+    while (reader.ReadLine(&line)) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_ReadLogLinesOnly)->Arg(16)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace lumatrak

@@ -89,8 +89,7 @@ void ParseAddressListLine(std::string_view line, PatternList& list) {
 }
 
 void LoadAddressList(FileSystem& fs, const std::string& name, PatternList& list) {
-  int error = 0;
-  std::unique_ptr<File> file = fs.Open(name, OpenMode::kRead, &error);
+  std::unique_ptr<File> file = OpenIfPresent(fs, name);
   if (!file) return;
   LineReader reader(*file);
   std::string_view line;

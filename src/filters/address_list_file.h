@@ -8,9 +8,9 @@
 
 namespace lumatrak {
 
-// Adds the pattern of every word of the file to the list. A file that cannot
-// be opened leaves the list as it is, without a word; "" is standard input.
-// A read error throws FatalIoError.
+// Adds the pattern of every word of the file to the list. A missing file
+// leaves the list as it is, without a word; "" is standard input. A file
+// that is there but cannot be opened or read throws FatalIoError.
 void LoadAddressList(FileSystem& fs, const std::string& name, PatternList& list);
 
 // Adds the pattern of every word of one line (words are cut at blanks only).

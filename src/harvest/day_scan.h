@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
+
 #include "harvest/file_request.h"
 #include "harvest/harvest_state.h"
 #include "platform/platform.h"
@@ -14,9 +17,19 @@ namespace lumatrak {
 // line belongs to, whether that day is harvested, storing each day when it
 // ends and saving each year's index. A format's reader dates its lines, hands
 // each date to EnterLine and, for a harvested line, books into systems().
+//
+// Nothing is written, and the store is not locked, until the first day with
+// systems ends: a run with nothing new to store changes no file, works on a
+// read-only store and never waits for another harvest. From then on the
+// harvest holds the store's lock to its end. The held index is saved at a
+// change of year, at the end, and at the end of a day when kCheckpoint has
+// passed since the last save, so a stop repeats at most the days (and their
+// requests) stored since then; an index that did not change is not written.
 // File failures throw FatalIoError.
 class DayScan {
  public:
+  static constexpr std::chrono::milliseconds kCheckpoint{2000};
+
   DayScan(Platform& platform, const Settings& settings);
 
   // Enters a line of date `d`. Today's lines and dates the index has no entry
@@ -33,16 +46,24 @@ class DayScan {
   RequestLog& requests() { return requests_; }
 
  private:
+  // Whether d was today at any reading of the clock; reads it again.
+  bool IsToday(const DateTriple& d);
   void YearChange(const DateTriple& d);
   void DayChange(const DateTriple& d);
   void SaveIndex();
   void EndDay();
   void StartDay(const DateTriple& d);
+  // Takes the store's lock before the first write. Another harvest may have
+  // stored the day meanwhile: returns whether it is still to be stored.
+  bool LockForDay(const DateTriple& day);
 
+  Platform& platform_;
   HarvestState state_;
   StatisticsStore store_;
   SystemList systems_;
   RequestLog requests_;
+  std::unique_ptr<FileLock> lock_;
+  std::chrono::milliseconds lastSave_;
 };
 
 }  // namespace lumatrak

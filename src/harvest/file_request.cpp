@@ -51,17 +51,30 @@ void FileRequestDetect(std::string_view lineText, HarvestState& state, const Req
 }
 
 void RequestLog::Append(std::string_view entry) {
-  if (!writer_) writer_.emplace(AppendTextFile(fs_, name_));
-  writer_->WriteLine(entry);
+  day_.append(entry);
+  day_.append("\r\n");
+}
+
+void RequestLog::CommitDay() {
+  if (day_.empty()) return;
+  if (!writer_) writer_.emplace(AppendTextFile(fs_, name_, &created_));
+  writer_->Write(day_);
+  day_.clear();
 }
 
 void RequestLog::Flush() {
-  if (writer_) writer_->Sync();
+  CommitDay();
+  if (!writer_) return;
+  writer_->Sync();
+  if (created_) {
+    fs_.SyncDirectoryOf(name_);
+    created_ = false;
+  }
 }
 
 void RequestLog::Close() {
-  if (!writer_) return;
-  writer_->Sync();
+  if (!writer_ && day_.empty()) return;
+  Flush();
   writer_->Close();
   writer_.reset();
 }

@@ -13,19 +13,27 @@
 namespace lumatrak {
 
 // Where the file requests found in the log go: the file named by the
-// setting ("" is standard output, "NONE" turns the feature off). It is
-// opened (created when missing, a trailing Ctrl-Z cut) at the first entry
-// and stays open for the harvest; entries reach it at Flush(), which the
-// harvest calls before every index save, so a saved index never names a day
-// whose entries are not on disk, and a stop before a save only means the
-// unsaved days, and their entries, come again in the next run.
+// setting ("" is standard output, "NONE" turns the feature off). The
+// entries of the day being harvested are kept apart until the day is
+// stored (CommitDay) or given up (DropDay); the file is opened for
+// appending (created when missing, a trailing Ctrl-Z cut) at the first
+// committed entry and stays open for the harvest. Entries reach the disk at
+// Flush(), which the harvest calls before every index save, so a saved
+// index never names a day whose entries are not on disk, and a stop before
+// a save only means the unsaved days, and their entries, come again.
 class RequestLog {
  public:
   RequestLog(FileSystem& fs, const std::string& name) : fs_(fs), name_(name) {}
 
   bool off() const { return name_ == "NONE"; }
+  // Adds an entry to the day being harvested.
   void Append(std::string_view entry);
-  // Writes the collected entries and forces them to the disk. Throws FatalIoError.
+  // The day is stored: its entries go to the file.
+  void CommitDay();
+  // The day is not stored after all: its entries are forgotten.
+  void DropDay() { day_.clear(); }
+  // Commits the day, writes the entries and forces them to the disk, with
+  // the directory entry of a file this run created. Throws FatalIoError.
   void Flush();
   // Flushes and closes the file. Throws FatalIoError.
   void Close();
@@ -33,7 +41,9 @@ class RequestLog {
  private:
   FileSystem& fs_;
   const std::string& name_;
+  std::string day_;  // the day's entries, each with its line end
   std::optional<TextWriter> writer_;
+  bool created_ = false;  // the file's directory entry is not yet synced
 };
 
 // Ends a pending request. When the line text holds the requested text, one

@@ -11,4 +11,9 @@ CalendarDate SystemClock::Today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+std::chrono::milliseconds SystemClock::Monotonic() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
 }  // namespace lumatrak

@@ -102,13 +102,13 @@ int FaultInjectingFileSystem::Count(FileOp op) {
 }
 
 std::unique_ptr<File> FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode,
-                                                     int* error) {
+                                                     OpenOutcome* outcome) {
   const FileOp op = mode == OpenMode::kCreate ? FileOp::kCreate : FileOp::kOpen;
   if (const int injected = Count(op)) {
-    *error = injected;
+    outcome->error = injected;
     return nullptr;
   }
-  std::unique_ptr<File> file = base_.Open(name, mode, error);
+  std::unique_ptr<File> file = base_.Open(name, mode, outcome);
   if (!file) return nullptr;
   return std::make_unique<FaultInjectingFile>(std::move(file), *this);
 }

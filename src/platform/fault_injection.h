@@ -37,11 +37,18 @@ class FaultInjectingFileSystem : public FileSystem {
   bool fired() const { return fired_; }
   long Calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
 
-  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, int* error) override;
+  using FileSystem::Open;
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, OpenOutcome* outcome) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& name) override { base_.Remove(name); }
   void SyncDirectoryOf(const std::string& name) override;
-  std::unique_ptr<StoreLock> LockStore() override { return base_.LockStore(); }
+  std::vector<std::string> ListFiles(const std::string& directory) override {
+    return base_.ListFiles(directory);
+  }
+  // The lock is taken as it is: its failures are not part of the sweep.
+  std::unique_ptr<FileLock> LockFile(const std::string& name) override {
+    return base_.LockFile(name);
+  }
 
   // Counts a call of `op`; returns the errno to fail it with, or 0.
   int Count(FileOp op);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lumatrak {
 
@@ -11,7 +12,8 @@ enum class OpenMode {
   kRead,       // an existing file, for reading
   kReadWrite,  // an existing file, for reading and writing
   kCreate,     // created, or emptied when it exists; reading and writing
-  kAppend,     // an existing file for reading and writing, created empty when missing
+  kUpdate,     // reading and writing at any position; created empty when missing
+  kAppend,     // reading anywhere, every write at the end; created empty when missing
 };
 
 // An open file. Every failure throws FatalIoError naming the file; nothing
@@ -23,24 +25,33 @@ class File {
 
   // Reads up to n bytes at the current position; returns 0 only at the end.
   virtual size_t Read(char* buffer, size_t n) = 0;
-  // Writes all n bytes at the current position.
+  // Writes all n bytes at the current position (at the end in kAppend).
   virtual void Write(const char* data, size_t n) = 0;
   virtual void Seek(uint64_t offset) = 0;
   virtual uint64_t Size() = 0;
   // Cuts the file to `size` bytes.
   virtual void Truncate(uint64_t size) = 0;
-  // Forces the written bytes to the disk.
+  // Forces the written bytes to the disk; standard output too when it is a
+  // regular file.
   virtual void Sync() = 0;
   // Closes the file; a file dropped without Close() is closed silently.
   virtual void Close() = 0;
 
+  // The name the file was opened under, as resolved on the disk.
   virtual const std::string& name() const = 0;
 };
 
 // Held while the harvest changes the store; released when destroyed.
-class StoreLock {
+class FileLock {
  public:
-  virtual ~StoreLock() = default;
+  virtual ~FileLock() = default;
+};
+
+// What an open found out, whether it worked or not.
+struct OpenOutcome {
+  int error = 0;         // the errno value when the open failed
+  std::string path;      // the name as resolved: the file used, or the one to create
+  bool created = false;  // the file was missing: this open created it, or failed to
 };
 
 // The program's one door to files. Names are resolved ignoring ASCII case,
@@ -50,9 +61,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Opens `name`; an empty name is standard input (kRead) or standard output
-  // (kCreate, kAppend). Returns nullptr and sets *error to an errno value
-  // when the file cannot be opened; never throws.
-  virtual std::unique_ptr<File> Open(const std::string& name, OpenMode mode, int* error) = 0;
+  // (the other modes). Returns nullptr when the file cannot be opened, with
+  // the reason in *outcome; never throws.
+  virtual std::unique_ptr<File> Open(const std::string& name, OpenMode mode,
+                                     OpenOutcome* outcome) = 0;
+  // The same, keeping only the errno value of a failure.
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, int* error);
 
   // Replaces `to` by `from` in one step. Throws FatalIoError.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
@@ -60,15 +74,29 @@ class FileSystem {
   // Removes a file if it is there; failures are ignored (used for clean-up).
   virtual void Remove(const std::string& name) = 0;
 
-  // Forces the directory entry of `name` (after a rename) to the disk.
+  // Forces the directory entry of `name` (after a rename or a creation) to
+  // the disk. Throws FatalIoError.
   virtual void SyncDirectoryOf(const std::string& name) = 0;
 
-  // Waits for exclusive use of the store in the current directory.
-  virtual std::unique_ptr<StoreLock> LockStore() = 0;
+  // The names of the entries of `directory` ("" is the current one) that are
+  // not directories; empty when it cannot be read.
+  virtual std::vector<std::string> ListFiles(const std::string& directory) = 0;
+
+  // Waits for an exclusive lock on the file `name`, created when missing and
+  // left in place: a lock on a file opened for writing works on NFS too.
+  // Throws FatalIoError.
+  virtual std::unique_ptr<FileLock> LockFile(const std::string& name) = 0;
 };
 
-// Opens a file that must be there (or be creatable): throws FatalIoError
-// instead of returning nullptr.
-std::unique_ptr<File> OpenOrStop(FileSystem& fs, const std::string& name, OpenMode mode);
+// Opens a file that must be there (or be creatable): throws FatalIoError,
+// naming the resolved file and saying "create" when it was missing, instead
+// of returning nullptr. *created (when given) learns whether it was created.
+std::unique_ptr<File> OpenOrStop(FileSystem& fs, const std::string& name, OpenMode mode,
+                                 bool* created = nullptr);
+
+// Opens an input that may be absent: nullptr when no such file exists
+// (ENOENT, ENOTDIR); any other failure (a file that cannot be read, a
+// directory) throws FatalIoError.
+std::unique_ptr<File> OpenIfPresent(FileSystem& fs, const std::string& name);
 
 }  // namespace lumatrak

@@ -12,8 +12,8 @@ namespace {
 
 class MemoryFile : public File {
  public:
-  MemoryFile(std::shared_ptr<std::string> data, std::string name, bool standard)
-      : data_(std::move(data)), name_(std::move(name)), standard_(standard) {}
+  MemoryFile(std::shared_ptr<std::string> data, std::string name, bool append)
+      : data_(std::move(data)), name_(std::move(name)), append_(append) {}
 
   size_t Read(char* buffer, size_t n) override {
     CheckOpen();
@@ -26,7 +26,7 @@ class MemoryFile : public File {
 
   void Write(const char* data, size_t n) override {
     CheckOpen();
-    if (standard_) position_ = data_->size();
+    if (append_) position_ = data_->size();
     if (data_->size() < position_ + n) data_->resize(position_ + n);
     std::memcpy(data_->data() + position_, data, n);
     position_ += n;
@@ -63,12 +63,12 @@ class MemoryFile : public File {
 
   std::shared_ptr<std::string> data_;
   std::string name_;
-  bool standard_;
+  bool append_;  // every write goes to the end
   uint64_t position_ = 0;
   bool closed_ = false;
 };
 
-class NoLock : public StoreLock {};
+class NoLock : public FileLock {};
 
 }  // namespace
 
@@ -77,34 +77,35 @@ std::string MemoryFileSystem::Resolve(const std::string& name) const {
   for (const auto& [stored, data] : files_) {
     if (EqualsIgnoringCase(stored, name)) return stored;
   }
-  for (const std::string& dir : directories_) {
-    if (EqualsIgnoringCase(dir, name)) return dir;
-  }
   return name;
 }
 
-std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode mode, int* error) {
+std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode mode,
+                                             OpenOutcome* outcome) {
   if (name.empty()) {
     const bool reading = mode == OpenMode::kRead;
     return std::make_unique<MemoryFile>(reading ? stdin_ : stdout_, DisplayName(name, !reading),
                                         true);
   }
-  const std::string path = Resolve(name);
+  outcome->path = Resolve(name);
+  const std::string& path = outcome->path;
   if (directories_.count(path)) {
-    *error = EISDIR;
+    outcome->error = EISDIR;
     return nullptr;
   }
   auto it = files_.find(path);
   if (it == files_.end()) {
     if (mode == OpenMode::kRead || mode == OpenMode::kReadWrite) {
-      *error = ENOENT;
+      outcome->error = ENOENT;
       return nullptr;
     }
+    outcome->created = mode != OpenMode::kCreate;
     it = files_.emplace(path, std::make_shared<std::string>()).first;
+    journal_.push_back("create " + path);
   } else if (mode == OpenMode::kCreate) {
     it->second->clear();
   }
-  return std::make_unique<MemoryFile>(it->second, name, false);
+  return std::make_unique<MemoryFile>(it->second, path, mode == OpenMode::kAppend);
 }
 
 void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -115,11 +116,34 @@ void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   files_.erase(it);
   // A new object, so a file still open under the old name keeps its old content.
   files_[target] = std::make_shared<std::string>(*data);
+  journal_.push_back("rename " + from + " " + target);
+}
+
+void MemoryFileSystem::SyncDirectoryOf(const std::string& name) {
+  journal_.push_back("sync directory of " + Resolve(name));
+}
+
+std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& directory) {
+  std::vector<std::string> names;
+  const std::string prefix = directory.empty() ? std::string() : directory + "/";
+  for (const auto& [name, data] : files_) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    if (rest.find('/') == std::string::npos) names.push_back(rest);
+  }
+  return names;
 }
 
 void MemoryFileSystem::Remove(const std::string& name) { files_.erase(Resolve(name)); }
 
-std::unique_ptr<StoreLock> MemoryFileSystem::LockStore() { return std::make_unique<NoLock>(); }
+std::unique_ptr<FileLock> MemoryFileSystem::LockFile(const std::string& name) {
+  const std::string path = Resolve(name);
+  if (files_.emplace(path, std::make_shared<std::string>()).second) {
+    journal_.push_back("create " + path);
+  }
+  journal_.push_back("lock " + path);
+  return std::make_unique<NoLock>();
+}
 
 void MemoryFileSystem::WriteFile(const std::string& name, std::string content) {
   files_[name] = std::make_shared<std::string>(std::move(content));

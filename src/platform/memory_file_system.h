@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -12,14 +13,17 @@ namespace lumatrak {
 // A file system held in memory, for tests and fuzzing: no disk is touched.
 // Names resolve as on the real one (exact name first, else the first name in
 // byte order that equals it ignoring ASCII case). Directories are not
-// modelled, except names marked with AddDirectory, which cannot be opened.
+// modelled, except names marked with AddDirectory, which cannot be opened
+// and are found only by their exact name.
 class MemoryFileSystem : public FileSystem {
  public:
-  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, int* error) override;
+  using FileSystem::Open;
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, OpenOutcome* outcome) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& name) override;
-  void SyncDirectoryOf(const std::string&) override {}
-  std::unique_ptr<StoreLock> LockStore() override;
+  void SyncDirectoryOf(const std::string& name) override;
+  std::vector<std::string> ListFiles(const std::string& directory) override;
+  std::unique_ptr<FileLock> LockFile(const std::string& name) override;
 
   void WriteFile(const std::string& name, std::string content);
   // The content of a file as stored (exact name), or nullptr when absent.
@@ -35,11 +39,16 @@ class MemoryFileSystem : public FileSystem {
   // Every stored name, in byte order.
   std::set<std::string> Names() const;
 
+  // What changed the directory, in order: "create NAME", "rename FROM TO",
+  // "sync directory of NAME", "lock NAME".
+  const std::vector<std::string>& journal() const { return journal_; }
+
  private:
   std::string Resolve(const std::string& name) const;
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::set<std::string> directories_;
+  std::vector<std::string> journal_;
   std::shared_ptr<std::string> stdin_ = std::make_shared<std::string>();
   std::shared_ptr<std::string> stdout_ = std::make_shared<std::string>();
 };

@@ -19,11 +19,15 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 namespace {
 
+// A directory never stands in for a file: with a directory MQ.Log beside
+// the log mq.log, MQ.LOG names the log.
 std::optional<std::string> FindIgnoringCase(DirectoryReader& reader, const std::string& dir,
-                                            std::string_view component) {
+                                            std::string_view component, bool file_wanted) {
   std::optional<std::string> best;
   for (std::string& entry : reader.Entries(dir)) {
-    if (EqualsIgnoringCase(entry, component) && (!best || entry < *best)) best = std::move(entry);
+    if (!EqualsIgnoringCase(entry, component) || (best && entry >= *best)) continue;
+    if (file_wanted && reader.IsDirectory(dir + entry)) continue;
+    best = std::move(entry);
   }
   return best;
 }
@@ -48,7 +52,7 @@ std::string ResolveName(const std::string& name, DirectoryReader& reader) {
       std::string candidate = dir;
       candidate.append(component);
       if (!reader.Exists(candidate)) {
-        if (auto found = FindIgnoringCase(reader, dir, component)) {
+        if (auto found = FindIgnoringCase(reader, dir, component, end == name.size())) {
           chosen = std::move(*found);
         } else {
           missing = true;

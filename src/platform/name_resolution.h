@@ -19,12 +19,19 @@ class DirectoryReader {
   // The entry names of directory `dir` ("" is the current directory); empty
   // when it cannot be read.
   virtual std::vector<std::string> Entries(const std::string& dir) = 0;
+  // Whether `path` is a directory (or a link to one).
+  virtual bool IsDirectory(const std::string& path) {
+    (void)path;
+    return false;
+  }
 };
 
 // Maps a name written in any case onto the file system, one "/"-separated
 // component at a time: a component that exists as written is kept; otherwise
-// the first entry, in byte order, equal to it ignoring ASCII case; otherwise
-// it stays as written (so a new file is created under the name given).
+// the first entry, in byte order, equal to it ignoring ASCII case (for the
+// last component, the name of a file, directories are passed over);
+// otherwise it stays as written (so a new file is created under the name
+// given).
 std::string ResolveName(const std::string& name, DirectoryReader& reader);
 
 }  // namespace lumatrak

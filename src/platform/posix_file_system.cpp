@@ -29,7 +29,35 @@ class PosixDirectoryReader : public DirectoryReader {
     closedir(d);
     return names;
   }
+
+  bool IsDirectory(const std::string& path) override {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
 };
+
+int OpenRetrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens a file that is created when missing, learning whether this call
+// created it: the directory entry of a new file must be synced before an
+// index that depends on the file is saved.
+int OpenOrCreate(const std::string& path, int flags, bool* created) {
+  for (int attempt = 0;; ++attempt) {
+    int fd = OpenRetrying(path, flags);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    *created = true;
+    fd = OpenRetrying(path, flags | O_CREAT | O_EXCL);
+    // EEXIST: another process made it meanwhile; open it as it is.
+    if (fd >= 0 || errno != EEXIST || attempt == 3) return fd;
+    *created = false;
+  }
+}
 
 class PosixFile : public File {
  public:
@@ -75,8 +103,13 @@ class PosixFile : public File {
   }
 
   void Sync() override {
-    // A pipe, a terminal or /dev/null has nothing to force to a disk.
-    if (standard_) return;
+    if (standard_) {
+      // Standard output redirected to a file (-F >> freq.txt) is forced to
+      // the disk like any file; a pipe, a terminal or /dev/null is not.
+      struct stat st;
+      if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    }
+    // Some files cannot be synced; they report EINVAL and need not be.
     if (::fsync(fd_) != 0 && errno != EINVAL) Fail("sync");
   }
 
@@ -103,27 +136,33 @@ class PosixFile : public File {
   bool closed_ = false;
 };
 
-class DirectoryLock : public StoreLock {
+class PosixFileLock : public FileLock {
  public:
-  explicit DirectoryLock(int fd) : fd_(fd) {}
-  ~DirectoryLock() override { ::close(fd_); }  // closing releases the lock
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { ::close(fd_); }  // closing releases the lock
 
  private:
   int fd_;
 };
 
+// The flags of a mode, apart from creating a missing file.
 int OpenFlags(OpenMode mode) {
   switch (mode) {
     case OpenMode::kRead:
       return O_RDONLY;
     case OpenMode::kReadWrite:
+    case OpenMode::kUpdate:
       return O_RDWR;
     case OpenMode::kCreate:
       return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::kAppend:
-      return O_RDWR | O_CREAT;
+      return O_RDWR | O_APPEND;
   }
   return O_RDONLY;
+}
+
+bool CreatesWhenMissing(OpenMode mode) {
+  return mode == OpenMode::kUpdate || mode == OpenMode::kAppend;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -140,34 +179,34 @@ std::string PosixFileSystem::Resolve(const std::string& name) {
   return ResolveName(name, reader);
 }
 
-std::unique_ptr<File> PosixFileSystem::Open(const std::string& name, OpenMode mode, int* error) {
+std::unique_ptr<File> PosixFileSystem::Open(const std::string& name, OpenMode mode,
+                                            OpenOutcome* outcome) {
   if (name.empty()) {
     const int fd = mode == OpenMode::kRead ? STDIN_FILENO : STDOUT_FILENO;
     return std::make_unique<PosixFile>(fd, DisplayName(name, mode != OpenMode::kRead), true);
   }
-  const std::string path = Resolve(name);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  outcome->path = Resolve(name);
+  const std::string& path = outcome->path;
+  const int fd = CreatesWhenMissing(mode) ? OpenOrCreate(path, OpenFlags(mode), &outcome->created)
+                                          : OpenRetrying(path, OpenFlags(mode));
   if (fd < 0) {
-    *error = errno;
+    outcome->error = errno;
     return nullptr;
   }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    *error = EISDIR;
+    outcome->error = EISDIR;
     return nullptr;
   }
-  return std::make_unique<PosixFile>(fd, name, false);
+  return std::make_unique<PosixFile>(fd, path, false);
 }
 
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::string source = Resolve(from);
   const std::string target = Resolve(to);
   if (::rename(source.c_str(), target.c_str()) != 0) {
-    throw FatalIoError::FromErrno(to, "replace", errno);
+    throw FatalIoError::FromErrno(target, "replace", errno);
   }
 }
 
@@ -186,16 +225,38 @@ void PosixFileSystem::SyncDirectoryOf(const std::string& name) {
   ::close(fd);
 }
 
-std::unique_ptr<StoreLock> PosixFileSystem::LockStore() {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw FatalIoError::FromErrno("current directory", "open", errno);
+std::vector<std::string> PosixFileSystem::ListFiles(const std::string& directory) {
+  const std::string dir = directory.empty() ? std::string() : Resolve(directory) + "/";
+  std::vector<std::string> files;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return files;
+  PosixDirectoryReader reader;
+  while (const dirent* entry = readdir(d)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // Most file systems tell the type in the listing; a link or an unknown
+    // type needs a look at what it names.
+    const bool directory_entry =
+        entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
+                                    reader.IsDirectory(dir + name));
+    if (!directory_entry) files.push_back(name);
+  }
+  closedir(d);
+  return files;
+}
+
+std::unique_ptr<FileLock> PosixFileSystem::LockFile(const std::string& name) {
+  const std::string path = Resolve(name);
+  bool created = false;
+  const int fd = OpenOrCreate(path, O_RDWR, &created);
+  if (fd < 0) throw FatalIoError::FromErrno(path, created ? "create" : "open", errno);
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     const int error = errno;
     ::close(fd);
-    throw FatalIoError::FromErrno("current directory", "lock", error);
+    throw FatalIoError::FromErrno(path, "lock", error);
   }
-  return std::make_unique<DirectoryLock>(fd);
+  return std::make_unique<PosixFileLock>(fd);
 }
 
 }  // namespace lumatrak

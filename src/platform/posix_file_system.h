@@ -8,11 +8,13 @@ namespace lumatrak {
 // (see ResolveName); a directory is never opened as a file (EISDIR).
 class PosixFileSystem : public FileSystem {
  public:
-  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, int* error) override;
+  using FileSystem::Open;
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, OpenOutcome* outcome) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& name) override;
   void SyncDirectoryOf(const std::string& name) override;
-  std::unique_ptr<StoreLock> LockStore() override;
+  std::vector<std::string> ListFiles(const std::string& directory) override;
+  std::unique_ptr<FileLock> LockFile(const std::string& name) override;
 
   // The name as this file system would open it.
   std::string Resolve(const std::string& name);

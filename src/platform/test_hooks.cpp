@@ -21,6 +21,14 @@ TestHooks::TestHooks(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock) {
       fixed_clock_ = std::make_unique<FixedClock>(date);
     }
   }
+  if (const char* step = std::getenv("LUMATRAK_CLOCK_STEP_MS")) {
+    long ms = 0;
+    if (std::sscanf(step, "%ld", &ms) == 1 && ms > 0) {
+      if (!fixed_clock_) fixed_clock_ = std::make_unique<FixedClock>(clock_.Today());
+      fixed_clock_->SetMonotonic(clock_.Monotonic());
+      fixed_clock_->SetMonotonicStep(std::chrono::milliseconds(ms));
+    }
+  }
 #endif
 }
 

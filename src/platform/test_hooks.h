@@ -10,8 +10,10 @@ namespace lumatrak {
 
 // In builds with test hooks, the environment can make one file operation
 // fail (LUMATRAK_FAULT=op:k:errno, with LUMATRAK_FAULT_REPORT naming a file
-// that learns whether it fired) and fix the date (LUMATRAK_TODAY=yyyy-mm-dd).
-// Release builds compile this to a pass-through.
+// that learns whether it fired), fix the date (LUMATRAK_TODAY=yyyy-mm-dd)
+// and make the monotonic clock advance n milliseconds at every reading
+// (LUMATRAK_CLOCK_STEP_MS=n), so that every interval the program waits for
+// seems to have passed. Release builds compile this to a pass-through.
 class TestHooks {
  public:
   TestHooks(FileSystem& fs, Clock& clock);

@@ -15,6 +15,8 @@ class TextWriter {
   explicit TextWriter(std::unique_ptr<File> file);
 
   void WriteLine(std::string_view line);
+  // Adds text that holds its own line ends.
+  void Write(std::string_view text);
   // Writes the collected lines; throws FatalIoError.
   void Flush();
   // Flushes, then forces the file to the disk (not for a standard stream).
@@ -30,10 +32,11 @@ class TextWriter {
 // Creates (or empties) a text file; "" is standard output. Throws FatalIoError.
 TextWriter CreateTextFile(FileSystem& fs, const std::string& name);
 
-// Opens a text file for appending, creating it when missing; a Ctrl-Z in its
-// last 128 bytes is cut off with everything after it, as DOS editors leave
-// one there, and a last line without its line end gets one. "" is standard
-// output. Throws FatalIoError.
-TextWriter AppendTextFile(FileSystem& fs, const std::string& name);
+// Opens a text file for appending (every write lands at its end, also when
+// another process appends too), creating it when missing; *created (when
+// given) learns which. A Ctrl-Z in its last 128 bytes is cut off with
+// everything after it, as DOS editors leave one there, and a last line
+// without its line end gets one. "" is standard output. Throws FatalIoError.
+TextWriter AppendTextFile(FileSystem& fs, const std::string& name, bool* created = nullptr);
 
 }  // namespace lumatrak

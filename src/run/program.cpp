@@ -35,13 +35,9 @@ int RunProgram(const std::vector<std::string>& args, Platform& platform, std::os
     Settings settings;
     AddressFilters filters;
     LoadSettings(platform, args, settings, filters);
-    {
-      // Two runs at once (cron and a user) must not store a day twice: the
-      // harvest has the store to itself. The report reads without the lock,
-      // as an index is only ever replaced whole.
-      const std::unique_ptr<StoreLock> lock = platform.fs.LockStore();
-      HarvestLog(platform, settings);
-    }
+    // The harvest locks the store once it has something to write; the report
+    // reads without the lock, as an index is only ever replaced whole.
+    HarvestLog(platform, settings);
     RunReport(platform, settings, filters);
     return 0;
   } catch (const FatalIoError& e) {

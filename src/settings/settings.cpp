@@ -80,8 +80,7 @@ std::string* Settings::FieldForLetter(char letter) {
 }
 
 void ReadConfigurationFile(FileSystem& fs, Settings& settings) {
-  int error = 0;
-  std::unique_ptr<File> file = fs.Open(kConfigurationFile, OpenMode::kRead, &error);
+  std::unique_ptr<File> file = OpenIfPresent(fs, kConfigurationFile);
   if (!file) return;
   LineReader reader(*file, 64 * 1024);
   int position = 1;

@@ -43,7 +43,8 @@ struct Settings {
 
 // Applies the configuration file: up to eight value lines, in the order of
 // the fields; "%" lines are comments and empty or blank lines are skipped.
-// A missing file changes nothing. Read errors throw FatalIoError.
+// A missing file changes nothing; one that is there but cannot be opened or
+// read throws FatalIoError.
 void ReadConfigurationFile(FileSystem& fs, Settings& settings);
 
 // Applies the arguments (without the program name): options -L -R -P -S -T

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fatal_io_error.h"
+#include "platform/name_resolution.h"
 #include "store/day_record.h"
 #include "store/format.h"
 #include "store/year_file_name.h"
@@ -28,36 +29,81 @@ size_t ReadFully(File& file, uint8_t* buffer, size_t n) {
   return have;
 }
 
-[[noreturn]] void ShortDayData(const std::string& name, int64_t needed, int64_t held) {
-  throw FatalIoError(name, "read", kExitShortDayData,
+[[noreturn]] void ShortDayData(const std::string& name, const char* operation, int64_t needed,
+                               int64_t held) {
+  throw FatalIoError(name, operation, kExitShortDayData,
                      "the index names record " + std::to_string(needed) + " but the file holds " +
                          std::to_string(held));
 }
 
 }  // namespace
 
+// An old DOS store copied beside one in use can leave LMTRK94.DAT beside
+// LMTRK94.Dat; the harvest and the report, spelling the name differently,
+// would each take another one.
+void StatisticsStore::CheckOneFileEach(int year) {
+  const std::vector<std::string> files = fs_.ListFiles("");
+  for (const char* extension : {kIndexExtension, kReportDataExtension}) {
+    const std::string name = YearFileName(year, extension);
+    std::vector<std::string> variants;
+    for (const std::string& file : files) {
+      if (EqualsIgnoringCase(file, name)) variants.push_back(file);
+    }
+    if (variants.size() < 2) continue;
+    std::sort(variants.begin(), variants.end());
+    throw FatalIoError(variants[0] + " and " + variants[1], "use", kExitAmbiguousStoreFile,
+                       "two store files whose names differ only in case");
+  }
+}
+
 bool StatisticsStore::LoadYearIndex(int year) {
   // Records appended since the last save belong to no saved index; they are
   // never read, and the next harvest stores their days again.
   dayData_.reset();
+  changed_ = false;
+  CheckOneFileEach(year);
   const std::string name = YearFileName(year, kIndexExtension);
-  int error = 0;
-  std::unique_ptr<File> file = fs_.Open(name, OpenMode::kRead, &error);
+  OpenOutcome outcome;
+  std::unique_ptr<File> file = fs_.Open(name, OpenMode::kRead, &outcome);
   if (!file) {
     index_.Clear();
     // Only a missing file means a new year. Any other failure must stop the
     // run: taking an existing year for new would overwrite its index.
-    if (error == ENOENT) return false;
-    throw FatalIoError::FromErrno(name, "open", error);
+    if (outcome.error == ENOENT) return false;
+    throw FatalIoError::FromErrno(outcome.path.empty() ? name : outcome.path, "open",
+                                  outcome.error);
   }
   uint8_t bytes[kYearIndexSize];
   if (ReadFully(*file, bytes, kYearIndexSize) != kYearIndexSize) {
-    throw FatalIoError(name, "read", kExitShortYearIndex,
+    throw FatalIoError(file->name(), "read", kExitShortYearIndex,
                        "a year index must hold " + std::to_string(kYearIndexSize) + " bytes");
   }
   file->Close();
   index_ = YearIndex::Decode(bytes);
   return true;
+}
+
+void StatisticsStore::OpenDayData(int year) {
+  const std::string name = YearFileName(year, kHarvestDataExtension);
+  const int64_t named = index_.LargestLast();
+  if (named > 0) {
+    // The index names records: the file must be there, and must hold them.
+    OpenOutcome outcome;
+    dayData_ = fs_.Open(name, OpenMode::kReadWrite, &outcome);
+    const std::string& path = outcome.path.empty() ? name : outcome.path;
+    if (!dayData_ && outcome.error == ENOENT) ShortDayData(path, "append to", named, 0);
+    if (!dayData_) throw FatalIoError::FromErrno(path, "open", outcome.error);
+  } else {
+    bool created = false;
+    dayData_ = OpenOrStop(fs_, name, OpenMode::kUpdate, &created);
+    // The index about to name the new file must not outlive its directory entry.
+    if (created) fs_.SyncDirectoryOf(dayData_->name());
+  }
+  dayDataYear_ = year;
+  // A partial record at the end (from an interrupted append) is overwritten.
+  dayDataRecords_ = static_cast<int64_t>(dayData_->Size() / kDayRecordSize);
+  if (dayDataRecords_ < named) ShortDayData(dayData_->name(), "append to", named, dayDataRecords_);
+  dayData_->Seek(static_cast<uint64_t>(dayDataRecords_) * kDayRecordSize);
 }
 
 void StatisticsStore::CloseDayData() {
@@ -84,6 +130,7 @@ void StatisticsStore::SaveYearIndex(int year) {
     throw;
   }
   fs_.SyncDirectoryOf(name);
+  changed_ = false;
 }
 
 bool StatisticsStore::IsDayStored(int month, int day) const {
@@ -97,13 +144,7 @@ void StatisticsStore::FlushDay(SystemList& list, const DateTriple& date) {
     return;
   }
   if (dayData_ && dayDataYear_ != date.year) CloseDayData();
-  if (!dayData_) {
-    dayData_ = OpenOrStop(fs_, YearFileName(date.year, kHarvestDataExtension), OpenMode::kAppend);
-    dayDataYear_ = date.year;
-    // A partial record at the end (from an interrupted append) is overwritten.
-    dayDataRecords_ = static_cast<int64_t>(dayData_->Size() / kDayRecordSize);
-    dayData_->Seek(static_cast<uint64_t>(dayDataRecords_) * kDayRecordSize);
-  }
+  if (!dayData_) OpenDayData(date.year);
   const int64_t held = dayDataRecords_;
   if (held + list.count() > std::numeric_limits<int32_t>::max()) {
     throw FatalIoError::FromErrno(dayData_->name(), "append to", EFBIG);
@@ -117,27 +158,29 @@ void StatisticsStore::FlushDay(SystemList& list, const DateTriple& date) {
   dayData_->Write(reinterpret_cast<const char*>(records.data()), records.size());
   dayDataRecords_ += list.count();
   entry = {static_cast<int32_t>(held + 1), static_cast<int32_t>(dayDataRecords_)};
+  changed_ = true;
   list.Clear();
 }
 
 void StatisticsStore::ReadStoredDay(SystemList& list, int year, int month, int day) {
   const IndexEntry entry = index_.At(month, day);
-  const std::string name = YearFileName(year, kReportDataExtension);
-  std::unique_ptr<File> file = OpenOrStop(fs_, name, OpenMode::kRead);
+  std::unique_ptr<File> file =
+      OpenOrStop(fs_, YearFileName(year, kReportDataExtension), OpenMode::kRead);
+  const std::string& name = file->name();
   if (entry.first <= entry.last) {
     if (entry.first < 1) {
       throw FatalIoError(name, "read", kExitBadIndexEntry,
                          "the index names record " + std::to_string(entry.first));
     }
     const int64_t held = static_cast<int64_t>(file->Size() / kDayRecordSize);
-    if (entry.last > held) ShortDayData(name, entry.last, held);
+    if (entry.last > held) ShortDayData(name, "read", entry.last, held);
     file->Seek(static_cast<uint64_t>(entry.first - 1) * kDayRecordSize);
     std::vector<uint8_t> buffer;
     for (int64_t next = entry.first; next <= entry.last;) {
       const int64_t batch = std::min<int64_t>(kReadChunkRecords, entry.last - next + 1);
       buffer.resize(static_cast<size_t>(batch) * kDayRecordSize);
       if (ReadFully(*file, buffer.data(), buffer.size()) != buffer.size()) {
-        ShortDayData(name, entry.last, next - 1);
+        ShortDayData(name, "read", entry.last, next - 1);
       }
       for (int64_t i = 0; i < batch; ++i) {
         MergeStoredRecord(list, DayRecord::Decode(buffer.data() + i * kDayRecordSize));

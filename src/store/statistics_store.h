@@ -17,7 +17,10 @@ class StatisticsStore {
 
   // Holds the year's index; a year without an index file gets an all-zero
   // table and returns false (no file is created). An index file shorter than
-  // 2976 bytes stops the run; bytes after the 2976th are not read.
+  // 2976 bytes stops the run (150); bytes after the 2976th are not read. Two
+  // index files, or two day data files, of the year whose names differ only
+  // in case stop the run too (153): the harvest and the report could each
+  // use another one.
   bool LoadYearIndex(int year);
 
   // Replaces the year's index file by the held table, atomically: a temporary
@@ -26,6 +29,9 @@ class StatisticsStore {
   // first, so no saved index points past what is on disk.
   void SaveYearIndex(int year);
 
+  // Whether the held index names records that no saved index names yet.
+  bool changed() const { return changed_; }
+
   // Whether the held entry of the day names records; false for a month or
   // day the index has no entry for.
   bool IsDayStored(int month, int day) const;
@@ -33,9 +39,13 @@ class StatisticsStore {
   // Appends the list to the day data file of date.year as one record per
   // system, sets the day's entry of the held index and empties the list. An
   // empty list stores nothing and leaves the entry (0, 0). Throws
-  // std::out_of_range for a month or day the index has no entry for. The data
-  // file stays open until the index is saved: a harvest appends thousands of
-  // days, and reopening the file for each costs more than the day's records.
+  // std::out_of_range for a month or day the index has no entry for. A data
+  // file holding fewer records than the held index names (a lost or cut
+  // file) stops the run (151) before anything is written: appending to it
+  // would give new records the numbers of old days. The data file stays
+  // open until the index is saved: a harvest appends thousands of days, and
+  // reopening the file for each costs more than the day's records. A new
+  // data file's directory entry is synced as soon as it is created.
   void FlushDay(SystemList& list, const DateTriple& date);
 
   // Merges the records of a stored day of the held year into the list. The
@@ -45,11 +55,16 @@ class StatisticsStore {
   const YearIndex& index() const { return index_; }
 
  private:
+  // Stops when two store files of the year differ only in case.
+  void CheckOneFileEach(int year);
+  // Opens the year's day data file for appending after its last whole record.
+  void OpenDayData(int year);
   // Syncs and closes the day data file that FlushDay left open.
   void CloseDayData();
 
   FileSystem& fs_;
   YearIndex index_;
+  bool changed_ = false;
   std::unique_ptr<File> dayData_;  // open from a flush to the next index save
   int dayDataYear_ = -1;
   int64_t dayDataRecords_ = 0;  // whole records in dayData_

@@ -11,6 +11,10 @@ inline constexpr char kIndexExtension[] = ".IDX";
 inline constexpr char kHarvestDataExtension[] = ".Dat";
 inline constexpr char kReportDataExtension[] = ".DAT";
 
+// The file the harvest locks while it changes the store; created when
+// missing and never removed.
+inline constexpr char kStoreLockFile[] = "LMTRK.LCK";
+
 // "LMTRK" + the two-digit year without leading zeros + the extension:
 // LMTRK95.IDX, LMTRK7.Dat, LMTRK0.IDX.
 std::string YearFileName(int year, std::string_view extension);

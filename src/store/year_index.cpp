@@ -15,6 +15,14 @@ const IndexEntry& YearIndex::At(int month, int day) const {
   return const_cast<YearIndex*>(this)->At(month, day);
 }
 
+int32_t YearIndex::LargestLast() const {
+  int32_t largest = 0;
+  for (const IndexEntry& entry : entries_) {
+    if (entry.first != 0 && entry.last > largest) largest = entry.last;
+  }
+  return largest;
+}
+
 void YearIndex::Encode(uint8_t* out) const {
   for (const IndexEntry& entry : entries_) {
     EncodeFixed32(out, static_cast<uint32_t>(entry.first));

@@ -28,6 +28,9 @@ class YearIndex {
 
   void Clear() { entries_ = {}; }
 
+  // The highest record number any entry names; 0 when none does.
+  int32_t LargestLast() const;
+
   // The 2976 stored bytes: (first, last) signed 32-bit little-endian pairs.
   void Encode(uint8_t* out) const;
   static YearIndex Decode(const uint8_t* in);

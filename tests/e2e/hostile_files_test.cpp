@@ -84,11 +84,13 @@ TEST_F(HostileFilesTest, OneGigabyteLogWithoutLineEndKeepsMemoryFlat) {
 #endif
 }
 
-TEST_F(HostileFilesTest, LogThatIsADirectoryIsPassedOver) {
+// Only a log that does not exist is passed over: one that cannot be read
+// would have its days rotated away unharvested.
+TEST_F(HostileFilesTest, LogThatIsADirectoryStops) {
   ASSERT_EQ(mkdir(Path("MQ.LOG").c_str(), 0755), 0);
   const RunResult r = Lumatrak({});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, EISDIR) << r.err;
+  EXPECT_EQ(r.err, "lumatrak: cannot open MQ.LOG: Is a directory (error 21)\n");
   EXPECT_FALSE(Exists("LMTRK94.IDX"));
 }
 
@@ -121,7 +123,7 @@ TEST_F(HostileFilesTest, DayDataCutShortStops) {
   Write("LMTRK94.Dat", data.substr(0, data.size() - 10));
   const RunResult r = ReportMarch94();
   EXPECT_EQ(r.exit_code, 151);
-  EXPECT_NE(r.err.find("LMTRK94.DAT"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("LMTRK94.Dat"), std::string::npos) << r.err;  // the file as it is named
 }
 
 TEST_F(HostileFilesTest, EntryPastTheEndOfTheDataStops) {
@@ -159,7 +161,7 @@ TEST_F(HostileFilesTest, ReadOnlyDirectory) {
   options.as_nobody = true;  // root would write anyway
   const RunResult harvest = Lumatrak({}, options);
   EXPECT_EQ(harvest.exit_code, EACCES) << harvest.err;
-  EXPECT_NE(harvest.err.find("LMTRK94"), std::string::npos) << harvest.err;
+  EXPECT_NE(harvest.err.find("LMTRK"), std::string::npos) << harvest.err;  // the lock file first
   ExpectStoreWhole(dir_.path());
   // The report only reads: a read-only store still reports.
   const RunResult report = Lumatrak({"-LNONE.LOG", "-FNONE", "-R", "3/1/94", "3/1/94"}, options);

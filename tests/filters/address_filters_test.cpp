@@ -131,7 +131,7 @@ TEST_F(LoadAddressFiltersTest, ExclusiveListIsLoadedFirst) {
   settings_.exclusiveListFile = "X.LST";
   settings_.ignoreListFile = "I.LST";
   FaultInjectingFileSystem faults(fs_);
-  faults.Arm({FileOp::kOpen, 1, EACCES});  // the first list opened cannot be read
+  faults.Arm({FileOp::kOpen, 1, ENOENT});  // the first list opened is missing
   LoadAddressFilters(faults, settings_, filters_);
   EXPECT_EQ(filters_.exclusiveList.count(), 0);
   EXPECT_EQ(filters_.ignoreList.count(), 1);

@@ -183,7 +183,7 @@ TEST(AppendRequestEntryTest, EntriesReachTheFileAtFlush) {
   log.Flush();
   EXPECT_EQ(memory.Read(name),
             "1:2/3.0 requested X(1b) on 1/2/94\r\n1:2/3.0 requested Y() on 1/2/94\r\n");
-  EXPECT_EQ(fs.Calls(FileOp::kSync), 1);
+  EXPECT_EQ(fs.Calls(FileOp::kSync), 2);  // the file, and the directory entry of the new file
   log.Close();
   EXPECT_EQ(fs.Calls(FileOp::kOpen), 1);
   EXPECT_EQ(fs.Calls(FileOp::kClose), 1);

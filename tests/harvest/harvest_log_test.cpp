@@ -205,7 +205,8 @@ TEST_F(HarvestTest, EachLineIsDatedByItsOwnText) {
   EXPECT_EQ(StoredEntry(95, 3, 14), (IndexEntry{1, 1}));
   EXPECT_EQ(StoredEntry(96, 3, 14), (IndexEntry{1, 1}));
   EXPECT_EQ(StoredEntry(96, 3, 15), (IndexEntry{2, 2}));
-  EXPECT_TRUE(fs_.Exists("LMTRK9.IDX"));
+  // Year 9 stored nothing, so its index did not change and is not written.
+  EXPECT_FALSE(fs_.Exists("LMTRK9.IDX"));
   EXPECT_FALSE(fs_.Exists("LMTRK9.Dat"));
 }
 
@@ -230,9 +231,11 @@ TEST_F(HarvestTest, ShortLinesGiveAnEmptyLineText) {
 class RecordingFileSystem : public FileSystem {
  public:
   explicit RecordingFileSystem(FileSystem& base) : base_(base) {}
-  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, int* error) override {
+  using FileSystem::Open;
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode,
+                             OpenOutcome* outcome) override {
     ops.push_back((mode == OpenMode::kRead ? "read " : "write ") + name);
-    return base_.Open(name, mode, error);
+    return base_.Open(name, mode, outcome);
   }
   void Rename(const std::string& from, const std::string& to) override {
     ops.push_back("rename to " + to);
@@ -240,7 +243,12 @@ class RecordingFileSystem : public FileSystem {
   }
   void Remove(const std::string& name) override { base_.Remove(name); }
   void SyncDirectoryOf(const std::string& name) override { base_.SyncDirectoryOf(name); }
-  std::unique_ptr<StoreLock> LockStore() override { return base_.LockStore(); }
+  std::vector<std::string> ListFiles(const std::string& dir) override {
+    return base_.ListFiles(dir);
+  }
+  std::unique_ptr<FileLock> LockFile(const std::string& name) override {
+    return base_.LockFile(name);
+  }
 
   std::vector<std::string> ops;
 

@@ -61,9 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                       AppendCase{"CtrlZWithJunkAfter", "old\r\n\x1Ajunk\x1A", "old\r\nnew\r\n"},
                       AppendCase{"CtrlZBeyond128Bytes", "\x1A" + std::string(128, 'a') + "\r\n",
                                  "\x1A" + std::string(128, 'a') + "\r\nnew\r\n"},
+                      // The byte before the window tells that the text left ends inside a line.
                       AppendCase{"CtrlZAtStartOfWindow",
                                  std::string(10, 'b') + "\x1A" + std::string(127, 'a'),
-                                 std::string(10, 'b') + "new\r\n"}),
+                                 std::string(10, 'b') + "\r\nnew\r\n"},
+                      AppendCase{"CtrlZAtStartOfWindowAfterALineEnd",
+                                 std::string(10, 'b') + "\r\n\x1A" + std::string(127, 'a'),
+                                 std::string(10, 'b') + "\r\nnew\r\n"}),
     [](const ::testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -227,10 +227,11 @@ TEST_F(StatisticsStoreTest, OneSyncOfTheDataFilePerSave) {
     store.FlushDay(list, {1, day, 94});
   }
   store.SaveYearIndex(94);
-  // The day data file, the temporary index and the directory: one sync each.
-  EXPECT_EQ(counting.Calls(FileOp::kSync), 3);
+  // The new data file's directory entry, the data file, the temporary index
+  // and the directory of the renamed index: one sync each.
+  EXPECT_EQ(counting.Calls(FileOp::kSync), 4);
   store.SaveYearIndex(94);  // nothing new appended: no data file sync
-  EXPECT_EQ(counting.Calls(FileOp::kSync), 5);
+  EXPECT_EQ(counting.Calls(FileOp::kSync), 6);
 }
 
 TEST_F(StatisticsStoreTest, FailedSaveLeavesThePreviousIndexWhole) {
