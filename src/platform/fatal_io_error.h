@@ -10,6 +10,7 @@ namespace lumatrak {
 inline constexpr int kExitShortYearIndex = 150;
 inline constexpr int kExitShortDayData = 151;
 inline constexpr int kExitBadIndexEntry = 152;
+inline constexpr int kExitDamagedCompressedLog = 153;
 
 // The one error path of the program: thrown where a file operation fails,
 // caught only in main, which prints what() and exits with number().

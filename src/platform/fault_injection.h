@@ -42,6 +42,9 @@ class FaultInjectingFileSystem : public FileSystem {
   void Remove(const std::string& name) override { base_.Remove(name); }
   void SyncDirectoryOf(const std::string& name) override;
   std::unique_ptr<StoreLock> LockStore() override { return base_.LockStore(); }
+  // Listing a directory counts as opening it; a scratch file as creating one.
+  bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error) override;
+  std::unique_ptr<File> CreateScratch(const std::string& label, int* error) override;
 
   // Counts a call of `op`; returns the errno to fail it with, or 0.
   int Count(FileOp op);

@@ -1,8 +1,22 @@
 #include "platform/file_system.h"
 
+#include <cerrno>
+
 #include "platform/fatal_io_error.h"
 
 namespace lumatrak {
+
+// File systems made for one purpose (a test's recorder) need not list or
+// keep scratch files.
+bool FileSystem::ListFiles(const std::string&, std::vector<std::string>*, int* error) {
+  *error = ENOTSUP;
+  return false;
+}
+
+std::unique_ptr<File> FileSystem::CreateScratch(const std::string&, int* error) {
+  *error = ENOTSUP;
+  return nullptr;
+}
 
 std::unique_ptr<File> OpenOrStop(FileSystem& fs, const std::string& name, OpenMode mode) {
   int error = 0;

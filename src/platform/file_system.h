@@ -3,7 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/clock.h"
 
 namespace lumatrak {
 
@@ -35,6 +39,10 @@ class File {
   virtual void Close() = 0;
 
   virtual const std::string& name() const = 0;
+
+  // The local date of the file's last change; nullopt for a standard stream,
+  // which has none. Throws FatalIoError.
+  virtual std::optional<CalendarDate> ModificationDate() { return std::nullopt; }
 };
 
 // Held while the harvest changes the store; released when destroyed.
@@ -65,6 +73,17 @@ class FileSystem {
 
   // Waits for exclusive use of the store in the current directory.
   virtual std::unique_ptr<StoreLock> LockStore() = 0;
+
+  // The names of the entries of directory `dir` ("" is the current one) that
+  // are not directories, each joined to `dir` as given. Returns false and
+  // sets *error to an errno value when the directory cannot be read.
+  virtual bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error);
+
+  // A new file for reading and writing that no name reaches and that is gone
+  // once closed: room for a copy of standard input that must be read twice.
+  // `label` names it in messages. Returns nullptr and sets *error when it
+  // cannot be made.
+  virtual std::unique_ptr<File> CreateScratch(const std::string& label, int* error);
 };
 
 // Opens a file that must be there (or be creatable): throws FatalIoError

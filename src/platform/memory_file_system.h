@@ -20,6 +20,10 @@ class MemoryFileSystem : public FileSystem {
   void Remove(const std::string& name) override;
   void SyncDirectoryOf(const std::string&) override {}
   std::unique_ptr<StoreLock> LockStore() override;
+  // The files whose names start with `dir` and one "/" (ignoring case), or
+  // that hold no "/" at all for "".
+  bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error) override;
+  std::unique_ptr<File> CreateScratch(const std::string& label, int* error) override;
 
   void WriteFile(const std::string& name, std::string content);
   // The content of a file as stored (exact name), or nullptr when absent.
@@ -27,6 +31,9 @@ class MemoryFileSystem : public FileSystem {
   bool Exists(const std::string& name) const { return Find(name) != nullptr; }
   std::string Read(const std::string& name) const;
   void AddDirectory(const std::string& name) { directories_.insert(name); }
+  // The date a file opened afterwards reports as its last change; a file
+  // without one reports none, like a standard stream.
+  void SetModificationDate(const std::string& name, CalendarDate date) { dates_[name] = date; }
 
   // The standard streams.
   std::string& standard_input() { return *stdin_; }
@@ -40,6 +47,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::set<std::string> directories_;
+  std::map<std::string, CalendarDate> dates_;
   std::shared_ptr<std::string> stdin_ = std::make_shared<std::string>();
   std::shared_ptr<std::string> stdout_ = std::make_shared<std::string>();
 };

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/fatal_io_error.h"
 #include "platform/name_resolution.h"
@@ -92,6 +94,15 @@ class PosixFile : public File {
 
   const std::string& name() const override { return name_; }
 
+  std::optional<CalendarDate> ModificationDate() override {
+    if (standard_) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail("measure");
+    std::tm local{};
+    localtime_r(&st.st_mtime, &local);
+    return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  }
+
  private:
   [[noreturn]] void Fail(const char* operation) {
     throw FatalIoError::FromErrno(name_, operation, errno);
@@ -124,6 +135,19 @@ int OpenFlags(OpenMode mode) {
       return O_RDWR | O_CREAT;
   }
   return O_RDONLY;
+}
+
+bool IsDirectoryEntry(int dir_fd, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return entry.d_type == DT_DIR;
+  // Some file systems do not say; a link counts as what it points to.
+  struct stat st;
+  return ::fstatat(dir_fd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where scratch files go: $TMPDIR, else /tmp.
+std::string ScratchDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -161,6 +185,49 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& name, OpenMode mo
     return nullptr;
   }
   return std::make_unique<PosixFile>(fd, name, false);
+}
+
+bool PosixFileSystem::ListFiles(const std::string& dir, std::vector<std::string>* names,
+                                int* error) {
+  const std::string path = dir.empty() ? "." : Resolve(dir);
+  DIR* d = ::opendir(path.c_str());
+  if (d == nullptr) {
+    *error = errno;
+    return false;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || IsDirectoryEntry(::dirfd(d), *entry)) continue;
+    names->push_back(dir.empty() ? std::string(name) : JoinPath(dir, name));
+    errno = 0;
+  }
+  const int read_error = errno;
+  ::closedir(d);
+  if (read_error != 0) {
+    *error = read_error;
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<File> PosixFileSystem::CreateScratch(const std::string& label, int* error) {
+  const std::string dir = ScratchDirectory();
+  int fd;
+  do {
+    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a named one, removed at once.
+    std::string name = dir + "/lumatrak-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+  }
+  if (fd < 0) {
+    *error = errno;
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, label, false);
 }
 
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {

@@ -13,6 +13,8 @@ class PosixFileSystem : public FileSystem {
   void Remove(const std::string& name) override;
   void SyncDirectoryOf(const std::string& name) override;
   std::unique_ptr<StoreLock> LockStore() override;
+  bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error) override;
+  std::unique_ptr<File> CreateScratch(const std::string& label, int* error) override;
 
   // The name as this file system would open it.
   std::string Resolve(const std::string& name);
