@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
 
@@ -84,11 +85,13 @@ TEST_F(HostileFilesTest, OneGigabyteLogWithoutLineEndKeepsMemoryFlat) {
 #endif
 }
 
-TEST_F(HostileFilesTest, LogThatIsADirectoryIsPassedOver) {
+// Only a log that is not there is passed over; one that cannot be read
+// would lose its days once rotated away.
+TEST_F(HostileFilesTest, LogThatIsADirectoryStopsTheRun) {
   ASSERT_EQ(mkdir(Path("MQ.LOG").c_str(), 0755), 0);
   const RunResult r = Lumatrak({});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, EISDIR) << r.err;
+  EXPECT_NE(r.err.find("MQ.LOG"), std::string::npos) << r.err;
   EXPECT_FALSE(Exists("LMTRK94.IDX"));
 }
 

@@ -1,0 +1,69 @@
+#include "harvest/binkd_log.h"
+
+#include <limits>
+
+#include "harvest/binkd_transfer.h"
+
+namespace lumatrak {
+
+void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
+  BinkdStamp stamp;
+  if (!ReadBinkdStamp(line, &stamp)) return;
+  if (!calendar_.started()) first_ = stamp;
+  if (!calendar_.Step(stamp.date)) return;
+  if (stretches_.size() < kMaxStretches) {
+    stretches_.push_back({lineNumber, calendar_.day(), calendar_.newYears()});
+  } else {
+    stretches_.back().mixed = true;
+  }
+}
+
+void BinkdLog::Anchor(const CalendarDate& lastChange) {
+  const MonthDay changeDay{static_cast<uint8_t>(lastChange.month),
+                           static_cast<uint8_t>(lastChange.day)};
+  lastYear_ = YearOfLastDay(calendar_.day(), lastChange.year, changeDay);
+}
+
+DateTriple BinkdLog::DateOf(MonthDay day, int64_t newYears) const {
+  const int64_t year = lastYear_ - (calendar_.newYears() - newYears);
+  return {day.month, day.day, static_cast<uint16_t>((year % 100 + 100) % 100)};
+}
+
+LogStart BinkdLog::start() const {
+  const Stretch& first = stretches_.front();
+  return {lastYear_ - calendar_.newYears(), first.day.month, first.day.day, first_.secondOfDay};
+}
+
+void BinkdLog::Harvest(DayScan& scan, File& text) const {
+  std::unique_ptr<LineReader> reader;
+  uint64_t next = 0;  // the number of the line the reader gives next
+  std::string_view line;
+  for (size_t i = 0; i < stretches_.size(); ++i) {
+    const Stretch& stretch = stretches_[i];
+    bool harvesting = scan.EnterLine(DateOf(stretch.day, stretch.newYears));
+    if (!harvesting && !stretch.mixed) continue;
+    if (!reader) {
+      text.Seek(0);
+      reader = MakeLogReader(text);
+    }
+    while (next < stretch.firstLine && reader->ReadLine(&line)) ++next;
+    const uint64_t end = i + 1 < stretches_.size() ? stretches_[i + 1].firstLine
+                                                   : std::numeric_limits<uint64_t>::max();
+    // The calendar as it stood at the stretch's first line, stepped again
+    // only where a mixed stretch changes day.
+    BinkdCalendar calendar;
+    calendar.Step(stretch.day);
+    int64_t newYears = stretch.newYears;
+    while (next < end && reader->ReadLine(&line)) {
+      ++next;
+      BinkdStamp stamp;
+      if (!ReadBinkdStamp(line, &stamp)) continue;
+      if (stretch.mixed && calendar.Step(stamp.date)) {
+        harvesting = scan.EnterLine(DateOf(calendar.day(), newYears + calendar.newYears()));
+      }
+      if (harvesting) BookBinkdTransfer(scan.systems(), BinkdMessage(line));
+    }
+  }
+}
+
+}  // namespace lumatrak
