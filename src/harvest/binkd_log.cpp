@@ -11,7 +11,7 @@ void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
   if (!ReadBinkdStamp(line, &stamp)) return;
   if (!calendar_.started()) first_ = stamp;
   if (!calendar_.Step(stamp.date)) return;
-  if (stretches_.size() < kMaxStretches) {
+  if (stretches_.size() < maxStretches_) {
     stretches_.push_back({lineNumber, calendar_.day(), calendar_.newYears()});
   } else {
     stretches_.back().mixed = true;

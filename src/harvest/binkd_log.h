@@ -23,6 +23,13 @@ namespace lumatrak {
 // once.
 class BinkdLog {
  public:
+  // A log whose booked day changes more often than this (a damaged one)
+  // keeps no more starts: its last stretch is read line by line.
+  static constexpr size_t kMaxStretches = size_t{1} << 16;
+
+  explicit BinkdLog(size_t maxStretches = kMaxStretches)
+      : maxStretches_(maxStretches < 1 ? 1 : maxStretches) {}
+
   // First pass: the next line of the text that Harvest() reads again,
   // numbered from its first line.
   void Survey(uint64_t lineNumber, std::string_view line);
@@ -41,10 +48,6 @@ class BinkdLog {
   // harvested. Read failures throw FatalIoError.
   void Harvest(DayScan& scan, File& text) const;
 
-  // A log whose booked day changes more often than this (a damaged one)
-  // keeps no more starts: its last stretch is read line by line.
-  static constexpr size_t kMaxStretches = size_t{1} << 16;
-
  private:
   // Lines booked on one day, from firstLine to the next stretch's.
   struct Stretch {
@@ -56,6 +59,7 @@ class BinkdLog {
 
   DateTriple DateOf(MonthDay day, int64_t newYears) const;
 
+  size_t maxStretches_;
   std::vector<Stretch> stretches_;
   BinkdCalendar calendar_;
   BinkdStamp first_;
