@@ -71,6 +71,7 @@ struct YearCase {
   CalendarDate changed;
   CalendarDate today;
   std::vector<DateTriple> stored;
+  friend void PrintTo(const YearCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BinkdYearTest : public BinkdHarvestTest, public ::testing::WithParamInterface<YearCase> {};
