@@ -5,7 +5,8 @@
 #   fuzz/run_fuzzers.sh [SECONDS] [PARALLEL] [TARGET...]
 #
 # SECONDS per target (default 600), PARALLEL targets at a time (default 2),
-# TARGETs by name (default all: address_list harvest parsers report settings).
+# TARGETs by name (default all: address_list binkd_log gzip_log harvest parsers report
+# settings).
 # Each target grows its own corpus in build/fuzz/work/<name>, seeded from
 # fuzz/corpus/<name>; a crashing input lands in build/fuzz/artifacts/<name>/,
 # and belongs in fuzz/corpus/<name>/ once its fault is fixed, so that ctest
@@ -17,7 +18,7 @@ parallel=${2:-2}
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(address_list harvest parsers report settings)
+  targets=(address_list binkd_log gzip_log harvest parsers report settings)
 fi
 
 cd "$root"
