@@ -1,12 +1,11 @@
 #include "harvest/binkd_log.h"
 
-#include <limits>
-
 #include "harvest/binkd_transfer.h"
 
 namespace lumatrak {
 
 void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
+  lineCount_ = lineNumber + 1;
   BinkdStamp stamp;
   if (!ReadBinkdStamp(line, &stamp)) return;
   if (!calendar_.started()) first_ = stamp;
@@ -47,18 +46,21 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
       reader = MakeLogReader(text);
     }
     while (next < stretch.firstLine && reader->ReadLine(&line)) ++next;
-    const uint64_t end = i + 1 < stretches_.size() ? stretches_[i + 1].firstLine
-                                                   : std::numeric_limits<uint64_t>::max();
-    // The calendar as it stood at the stretch's first line, stepped again
-    // only where a mixed stretch changes day.
+    // Lines binkd wrote after the first pass are left to the next run.
+    const uint64_t end = i + 1 < stretches_.size() ? stretches_[i + 1].firstLine : lineCount_;
+    // The calendar as it stood at the stretch's first line.
     BinkdCalendar calendar;
     calendar.Step(stretch.day);
-    int64_t newYears = stretch.newYears;
+    const int64_t newYears = stretch.newYears;
     while (next < end && reader->ReadLine(&line)) {
       ++next;
       BinkdStamp stamp;
       if (!ReadBinkdStamp(line, &stamp)) continue;
-      if (stretch.mixed && calendar.Step(stamp.date)) {
+      if (calendar.Step(stamp.date)) {
+        // A stretch of one day that reads as another now: the log changed
+        // under the harvest (a line completed since); what follows is left
+        // to the next run rather than booked on the wrong day.
+        if (!stretch.mixed) break;
         harvesting = scan.EnterLine(DateOf(calendar.day(), newYears + calendar.newYears()));
       }
       if (harvesting) BookBinkdTransfer(scan.systems(), BinkdMessage(line));

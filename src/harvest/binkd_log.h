@@ -63,7 +63,8 @@ class BinkdLog {
   std::vector<Stretch> stretches_;
   BinkdCalendar calendar_;
   BinkdStamp first_;
-  int64_t lastYear_ = 0;  // full year of the last booked day
+  uint64_t lineCount_ = 0;  // lines the first pass read
+  int64_t lastYear_ = 0;    // full year of the last booked day
 };
 
 }  // namespace lumatrak

@@ -401,5 +401,39 @@ TEST_F(BinkdHarvestTest, DaysPastTheKeptStartsAreReadLineByLine) {
   EXPECT_EQ(DayRecords(25, 1, 2), Strings{"2:5020/1.0 S 0b 0s R 32b 1s"});
 }
 
+// binkd writes on while the harvest reads: what the first pass did not see
+// (new lines, a line it saw half written) is left to the next run, which
+// then stores it once, on its own day.
+TEST_F(BinkdHarvestTest, LinesWrittenDuringAHarvestAreLeftToTheNextRun) {
+  clock_.Set({2024, 12, 20});
+  const std::string seen =
+      Text({B("16 Dec", "23:59:00", Rcvd(1, 1, kNode1)), "+ 17 De"});  // a line half written
+  const std::string grown = Text({B("16 Dec", "23:59:00", Rcvd(1, 1, kNode1)),
+                                  B("17 Dec", "00:00:01", Rcvd(5, 1, kNode1)),
+                                  B("17 Dec", "00:00:02", Rcvd(7, 1, kNode1))});
+  BinkdLog log;
+  uint64_t number = 0;
+  for (size_t start = 0, end; (end = seen.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    log.Survey(number++, std::string_view(seen).substr(start, end - start));
+  }
+  log.Anchor({2024, 12, 17});
+  fs_.WriteFile("binkd", grown);
+  int error = 0;
+  std::unique_ptr<File> file = fs_.Open("binkd", OpenMode::kRead, &error);
+  Platform platform{fs_, console_, clock_};
+  DayScan scan(platform, settings_);
+  log.Harvest(scan, *file);
+  scan.Finish();
+  EXPECT_EQ(DayRecords(24, 12, 16), Strings{"2:5020/1.0 S 0b 0s R 1b 1s"});
+  EXPECT_EQ(StoredEntry(24, 12, 17), (IndexEntry{0, 0}));
+
+  fs_.SetModificationDate("binkd", {2024, 12, 17});
+  settings_.logFile = "binkd";
+  Harvest();
+  EXPECT_EQ(DayRecords(24, 12, 16), Strings{"2:5020/1.0 S 0b 0s R 1b 1s"});
+  EXPECT_EQ(DayRecords(24, 12, 17), Strings{"2:5020/1.0 S 0b 0s R 12b 2s"});
+}
+
 }  // namespace
 }  // namespace lumatrak::testing
