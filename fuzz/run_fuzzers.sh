@@ -33,8 +33,8 @@ run_one() {
     -print_final_stats=1 -artifact_prefix="$artifacts" "$work" "fuzz/corpus/$name" \
     >"$build/$name.log" 2>&1 || true
   local done_line runs
-  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$build/$name.log" | tail -1 || true)
-  runs=$(grep -E '^stat::number_of_executed_units' "$build/$name.log" | awk '{print $2}' || true)
+  done_line=$(grep -aE '^#[0-9]+[[:space:]]+DONE' "$build/$name.log" | tail -1 || true)
+  runs=$(grep -aE '^stat::number_of_executed_units' "$build/$name.log" | awk '{print $2}' || true)
   if ls "$artifacts" | grep -q .; then
     echo "$name: FINDING in $artifacts ($(ls "$artifacts" | tr '\n' ' '))"
   else
