@@ -7,7 +7,7 @@ namespace lumatrak {
 void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
   lineCount_ = lineNumber + 1;
   BinkdStamp stamp;
-  if (!ReadBinkdStamp(line, &stamp)) return;
+  if (!stamps_.Read(line, &stamp)) return;
   if (!calendar_.started()) first_ = stamp;
   if (!calendar_.Step(stamp.date)) return;
   if (stretches_.size() < maxStretches_) {
@@ -52,10 +52,11 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
     BinkdCalendar calendar;
     calendar.Step(stretch.day);
     const int64_t newYears = stretch.newYears;
+    BinkdStampReader stamps;
     while (next < end && reader->ReadLine(&line)) {
       ++next;
       BinkdStamp stamp;
-      if (!ReadBinkdStamp(line, &stamp)) continue;
+      if (!stamps.Read(line, &stamp)) continue;
       if (calendar.Step(stamp.date)) {
         // A stretch of one day that reads as another now: the log changed
         // under the harvest (a line completed since); what follows is left

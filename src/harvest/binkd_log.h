@@ -62,6 +62,7 @@ class BinkdLog {
   size_t maxStretches_;
   std::vector<Stretch> stretches_;
   BinkdCalendar calendar_;
+  BinkdStampReader stamps_;
   BinkdStamp first_;
   uint64_t lineCount_ = 0;  // lines the first pass read
   int64_t lastYear_ = 0;    // full year of the last booked day

@@ -1,5 +1,7 @@
 #include "harvest/binkd_stamp.h"
 
+#include <cstring>
+
 namespace lumatrak {
 namespace {
 
@@ -57,28 +59,60 @@ int DaysIn(int month) {
   return kDays[month - 1];
 }
 
+// The eight bytes " 16 Dec " after the mark, as one word.
+uint64_t DateWord(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p + 1, sizeof word);
+  return word;
+}
+
+// Everything of the stamp but the day and month: the mark, "HH:MM:SS" and
+// the " [" after it. The time is checked eight bytes at once: after taking
+// '0' from each, the digits must be below 10 and the colons where they are.
+bool RestOfStampReads(const char* p) {
+  // The mark is the level: "!", "?", "+", "-" or a blank; any printable one is taken.
+  if (p[0] < ' ' || p[0] > '~' || p[17] != ' ' || p[kPidOpen] != '[') return false;
+  uint64_t time;
+  std::memcpy(&time, p + kTime, sizeof time);
+  constexpr uint64_t kColons = uint64_t{0xFF} << 16 | uint64_t{0xFF} << 40;
+  constexpr uint64_t kColonBytes = uint64_t{':'} << 16 | uint64_t{':'} << 40;
+  if ((time & kColons) != kColonBytes) return false;
+  const uint64_t x = time ^ 0x3030303030303030u;
+  const uint64_t aboveNine = ((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x;
+  return (aboveNine & 0x8080808080808080u & ~kColons) == 0;
+}
+
+int SecondOfDay(const char* p) {
+  const char* t = p + kTime;
+  return TwoDigits(t) * 3600 + TwoDigits(t + 3) * 60 + TwoDigits(t + 6);
+}
+
 }  // namespace
 
 bool ReadBinkdStamp(std::string_view line, BinkdStamp* stamp) {
   if (line.size() < kStampLength) return false;
   const char* p = line.data();
-  // The mark is the level: "!", "?", "+", "-" or a blank; any printable one is taken.
-  if (p[0] < ' ' || p[0] > '~' || p[1] != ' ' || p[4] != ' ' || p[8] != ' ' || p[17] != ' ' ||
-      p[kPidOpen] != '[') {
-    return false;
-  }
+  if (p[1] != ' ' || p[4] != ' ' || p[8] != ' ' || !RestOfStampReads(p)) return false;
   if (!IsDigit(p[kDay + 1]) || !(IsDigit(p[kDay]) || p[kDay] == ' ')) return false;
-  const char* t = p + kTime;
-  if (!IsDigit(t[0]) || !IsDigit(t[1]) || t[2] != ':' || !IsDigit(t[3]) || !IsDigit(t[4]) ||
-      t[5] != ':' || !IsDigit(t[6]) || !IsDigit(t[7])) {
-    return false;
-  }
   const int month = MonthNumber(p + kMonth);
   if (month == 0) return false;
   const int day = (p[kDay] == ' ' ? 0 : p[kDay] - '0') * 10 + (p[kDay + 1] - '0');
   if (day < 1 || day > DaysIn(month)) return false;
   stamp->date = {static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
-  stamp->secondOfDay = TwoDigits(t) * 3600 + TwoDigits(t + 3) * 60 + TwoDigits(t + 6);
+  stamp->secondOfDay = SecondOfDay(p);
+  return true;
+}
+
+bool BinkdStampReader::Read(std::string_view line, BinkdStamp* stamp) {
+  if (line.size() >= kStampLength && dateWord_ != 0 && DateWord(line.data()) == dateWord_ &&
+      RestOfStampReads(line.data())) {
+    stamp->date = date_;
+    stamp->secondOfDay = SecondOfDay(line.data());
+    return true;
+  }
+  if (!ReadBinkdStamp(line, stamp)) return false;
+  dateWord_ = DateWord(line.data());
+  date_ = stamp->date;
   return true;
 }
 

@@ -26,6 +26,18 @@ struct BinkdStamp {
 // month does not have.
 bool ReadBinkdStamp(std::string_view line, BinkdStamp* stamp);
 
+// ReadBinkdStamp for the lines of a log one after another: the lines of a
+// day share the bytes of its date, so a line that repeats those of the last
+// date read has only the rest of its stamp checked.
+class BinkdStampReader {
+ public:
+  bool Read(std::string_view line, BinkdStamp* stamp);
+
+ private:
+  uint64_t dateWord_ = 0;  // the bytes " 16 Dec " of the last date read; 0 before
+  MonthDay date_;
+};
+
 // The message after the "[pid] " of a line whose stamp ReadBinkdStamp has
 // read; an empty view when there is none.
 std::string_view BinkdMessage(std::string_view stampedLine);

@@ -51,6 +51,44 @@ TEST(BinkdStampTest, FixedColumnsDateTheLine) {
   }
 }
 
+// The reader that remembers the last date must read every line as the
+// plain reader does, also lines that repeat that date's bytes but are no
+// stamp.
+TEST(BinkdStampTest, ReaderOfALogAgreesLineByLine) {
+  const char* const lines[] = {
+      "+ 16 Dec 18:18:56 [6428] rcvd: x",
+      "- 16 Dec 18:18:57 [6428] x",
+      "+ 16 Dec 18:1x:56 [6428] x",
+      "+ 16 Dec 18:18:5 [6428] x",
+      "+ 16 Dec 18.18:56 [6428] x",
+      "+ 16 Dec 18:18:56 (6428) x",
+      "+ 16 Dec 18:18:56  6428] x",
+      "\x01 16 Dec 18:18:56 [6428] x",
+      "+ 16 Dec 99:99:99 [6428] x",
+      "+ 16 Dec 18:18:\xB6 [6428] x",
+      "+ 16 Dec 18:18:/6 [6428] x",
+      "+ 16 Dec 18:18::6 [6428] x",
+      "+ 16 Dec 18:18:56",
+      "+ 16 Dec ",
+      "+ 17 Dec 00:00:01 [1] x",
+      "+ 16 Dec 23:59:59 [2] x",
+      "+ 31 Apr 12:00:00 [2] x",
+      "+ 16 Dec 23:59:59 [2] x",
+  };
+  BinkdStampReader reader;
+  for (int round = 0; round < 2; ++round) {
+    for (const char* line : lines) {
+      BinkdStamp plain;
+      BinkdStamp remembered;
+      const bool dated = ReadBinkdStamp(line, &plain);
+      EXPECT_EQ(reader.Read(line, &remembered), dated) << line;
+      if (!dated) continue;
+      EXPECT_EQ(remembered.date, plain.date) << line;
+      EXPECT_EQ(remembered.secondOfDay, plain.secondOfDay) << line;
+    }
+  }
+}
+
 TEST(BinkdStampTest, MessageFollowsTheProcessId) {
   EXPECT_EQ(BinkdMessage("+ 16 Dec 18:18:56 [6428] rcvd: x (1, 1.00 CPS, 1:2/3)"),
             "rcvd: x (1, 1.00 CPS, 1:2/3)");
