@@ -2,11 +2,12 @@
 # Times the harvest of a generated mailer log against `wc -l` on the same
 # file, and reports the harvest's peak memory.
 #
-#   bench/harvest_throughput.sh [SIZE] [BUILD_DIR] [RUNS]
+#   bench/harvest_throughput.sh [SIZE] [BUILD_DIR] [RUNS] [FORMAT]
 #
 # SIZE is bytes with an optional K, M or G (default 10M); BUILD_DIR holds the
 # lumatrak binary and bench/lumatrak_generate_log (default build/default);
-# each timing is the best of RUNS runs (default 3). The log and the
+# each timing is the best of RUNS runs (default 3); FORMAT is classic (the
+# default) or binkd, the log the generator writes. The log and the
 # statistics files live in a temporary directory that is removed at the
 # end, so a 1G run needs about 1.2 GB of free space there.
 set -euo pipefail
@@ -14,6 +15,7 @@ set -euo pipefail
 size=${1:-10M}
 build=${2:-build/default}
 runs=${3:-3}
+format=${4:-classic}
 root=$(cd "$(dirname "$0")/.." && pwd)
 [[ "$build" = /* ]] || build="$root/$build"
 lumatrak="$build/src/lumatrak"
@@ -25,9 +27,14 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/store"
-log="$work/store/MQ.LOG"
+case "$format" in
+  classic) name=MQ.LOG; generate_flags=() ;;
+  binkd) name=binkd; generate_flags=(--binkd) ;;
+  *) echo "unknown log format $format (classic or binkd)" >&2; exit 1 ;;
+esac
+log="$work/store/$name"
 
-"$generate" "$size" "$log"
+"$generate" "$size" "$log" 1 "${generate_flags[@]}"
 bytes=$(stat -c %s "$log")
 
 # Wall microseconds of a command run in the store directory. Bash's own
@@ -61,22 +68,22 @@ fresh_store() { rm -f "$work"/store/LMTRK* "$work/store/FREQ.LST"; }
 nothing() { :; }
 
 cd "$work/store"
-wc -l MQ.LOG >/dev/null  # every timing starts from the page cache
-lines=$(wc -l <MQ.LOG)
-wc_us=$(best nothing wc -l MQ.LOG)
+wc -l "$name" >/dev/null  # every timing starts from the page cache
+lines=$(wc -l <"$name")
+wc_us=$(best nothing wc -l "$name")
 # A harvest into an empty store, the report kept off the screen.
-harvest_us=$(best fresh_store "$lumatrak" -S-)
+harvest_us=$(best fresh_store "$lumatrak" -S- "-L$name")
 fresh_store
-harvest_kb=$(peak_kb "$lumatrak" -S-)
+harvest_kb=$(peak_kb "$lumatrak" -S- "-L$name")
 # Every day stored already: the lines are only dated.
-rerun_us=$(best nothing "$lumatrak" -S-)
-rerun_kb=$(peak_kb "$lumatrak" -S-)
+rerun_us=$(best nothing "$lumatrak" -S- "-L$name")
+rerun_kb=$(peak_kb "$lumatrak" -S- "-L$name")
 
-awk -v size="$size" -v bytes="$bytes" -v lines="$lines" -v runs="$runs" -v wc="$wc_us" \
+awk -v size="$size" -v format="$format" -v bytes="$bytes" -v lines="$lines" -v runs="$runs" -v wc="$wc_us" \
     -v h="$harvest_us" -v hkb="$harvest_kb" -v r="$rerun_us" -v rkb="$rerun_kb" '
   function rate(us) { return sprintf("%.0f MB/s", bytes / us) }
   BEGIN {
-    printf "log:            %s (%d bytes, %d lines), best of %d runs\n", size, bytes, lines, runs
+    printf "log:            %s %s (%d bytes, %d lines), best of %d runs\n", size, format, bytes, lines, runs
     printf "wc -l:          %.3f s (%s)\n", wc / 1e6, rate(wc)
     printf "harvest:        %.3f s (%s), %.2f times wc -l, peak RSS %d KB\n", h / 1e6, rate(h), h / wc, hkb
     printf "rerun (stored): %.3f s (%s), %.2f times wc -l, peak RSS %d KB\n", r / 1e6, rate(r), r / wc, rkb

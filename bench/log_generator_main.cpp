@@ -1,11 +1,13 @@
 // Writes a generated mailer log of about the given size, for timing the
-// harvest on logs larger than memory-held benchmarks can use.
+// harvest on logs larger than memory-held benchmarks can use; with --binkd,
+// a binkd log.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "binkd_log_generator.h"
 #include "log_generator.h"
 
 namespace {
@@ -30,8 +32,10 @@ bool ParseSize(const char* text, size_t* size) {
 
 int main(int argc, char** argv) {
   size_t size = 0;
+  const bool binkd = argc > 1 && std::strcmp(argv[argc - 1], "--binkd") == 0;
+  if (binkd) --argc;
   if (argc < 3 || argc > 4 || !ParseSize(argv[1], &size)) {
-    std::fprintf(stderr, "usage: %s SIZE[K|M|G] FILE [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SIZE[K|M|G] FILE [SEED] [--binkd]\n", argv[0]);
     return 2;
   }
   lumatrak::LogGeneratorOptions options;
@@ -42,12 +46,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   lumatrak::LogGenerator generator(options);
+  lumatrak::BinkdLogGenerator binkd_generator(options);
   std::string chunk;
   size_t written = 0;
   while (written < size) {
     chunk.clear();
     while (chunk.size() < (size_t{1} << 20) && written + chunk.size() < size) {
-      generator.AppendDay(&chunk);
+      if (binkd) {
+        binkd_generator.AppendDay(&chunk);
+      } else {
+        generator.AppendDay(&chunk);
+      }
     }
     if (std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) {
       std::fprintf(stderr, "%s: %s\n", argv[2], std::strerror(errno));

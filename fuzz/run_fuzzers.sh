@@ -5,7 +5,8 @@
 #   fuzz/run_fuzzers.sh [SECONDS] [PARALLEL] [TARGET...]
 #
 # SECONDS per target (default 600), PARALLEL targets at a time (default 2),
-# TARGETs by name (default all: address_list harvest parsers report settings).
+# TARGETs by name (default all: address_list binkd_log gzip_log harvest parsers report
+# settings).
 # Each target grows its own corpus in build/fuzz/work/<name>, seeded from
 # fuzz/corpus/<name>; a crashing input lands in build/fuzz/artifacts/<name>/,
 # and belongs in fuzz/corpus/<name>/ once its fault is fixed, so that ctest
@@ -17,7 +18,7 @@ parallel=${2:-2}
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(address_list harvest parsers report settings)
+  targets=(address_list binkd_log gzip_log harvest parsers report settings)
 fi
 
 cd "$root"
@@ -32,8 +33,8 @@ run_one() {
     -print_final_stats=1 -artifact_prefix="$artifacts" "$work" "fuzz/corpus/$name" \
     >"$build/$name.log" 2>&1 || true
   local done_line runs
-  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$build/$name.log" | tail -1 || true)
-  runs=$(grep -E '^stat::number_of_executed_units' "$build/$name.log" | awk '{print $2}' || true)
+  done_line=$(grep -aE '^#[0-9]+[[:space:]]+DONE' "$build/$name.log" | tail -1 || true)
+  runs=$(grep -aE '^stat::number_of_executed_units' "$build/$name.log" | awk '{print $2}' || true)
   if ls "$artifacts" | grep -q .; then
     echo "$name: FINDING in $artifacts ($(ls "$artifacts" | tr '\n' ' '))"
   else

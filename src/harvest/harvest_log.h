@@ -5,9 +5,10 @@
 
 namespace lumatrak {
 
-// Harvest phase: one pass over the mailer log named by settings.logFile,
-// storing every day but today that the statistics files do not hold yet and
-// appending file requests to settings.fileRequestLog. A missing log is
+// Harvest phase: reads the mailer log named by settings.logFile, or the logs
+// the --log options name (as one stream, oldest first), in the classic
+// format or binkd's, storing every day but today that the statistics files
+// do not hold yet and appending file requests to settings.fileRequestLog. A missing log is
 // passed over; one that cannot be opened or read throws FatalIoError.
 void HarvestLog(Platform& platform, const Settings& settings);
 

@@ -54,6 +54,11 @@ class FaultInjectingFile : public File {
 
   const std::string& name() const override { return base_->name(); }
 
+  std::optional<CalendarDate> ModificationDate() override {
+    Check(FileOp::kSeek, "measure");
+    return base_->ModificationDate();
+  }
+
  private:
   void Check(FileOp op, const char* what) {
     if (const int error = fs_.Count(op)) throw FatalIoError::FromErrno(name(), what, error);
@@ -109,6 +114,26 @@ std::unique_ptr<File> FaultInjectingFileSystem::Open(const std::string& name, Op
     return nullptr;
   }
   std::unique_ptr<File> file = base_.Open(name, mode, outcome);
+  if (!file) return nullptr;
+  return std::make_unique<FaultInjectingFile>(std::move(file), *this);
+}
+
+bool FaultInjectingFileSystem::ListFiles(const std::string& dir, std::vector<std::string>* names,
+                                         int* error) {
+  if (const int injected = Count(FileOp::kOpen)) {
+    *error = injected;
+    return false;
+  }
+  return base_.ListFiles(dir, names, error);
+}
+
+std::unique_ptr<File> FaultInjectingFileSystem::CreateScratch(const std::string& label,
+                                                              int* error) {
+  if (const int injected = Count(FileOp::kCreate)) {
+    *error = injected;
+    return nullptr;
+  }
+  std::unique_ptr<File> file = base_.CreateScratch(label, error);
   if (!file) return nullptr;
   return std::make_unique<FaultInjectingFile>(std::move(file), *this);
 }

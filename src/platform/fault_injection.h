@@ -42,9 +42,9 @@ class FaultInjectingFileSystem : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& name) override { base_.Remove(name); }
   void SyncDirectoryOf(const std::string& name) override;
-  std::vector<std::string> ListFiles(const std::string& directory) override {
-    return base_.ListFiles(directory);
-  }
+  // Listing a directory counts as opening it; a scratch file as creating one.
+  bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error) override;
+  std::unique_ptr<File> CreateScratch(const std::string& label, int* error) override;
   // The lock is taken as it is: its failures are not part of the sweep.
   std::unique_ptr<FileLock> LockFile(const std::string& name) override {
     return base_.LockFile(name);

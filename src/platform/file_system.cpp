@@ -24,6 +24,18 @@ std::unique_ptr<File> FileSystem::Open(const std::string& name, OpenMode mode, i
   return file;
 }
 
+// File systems made for one purpose (a test's recorder) need not list or
+// keep scratch files.
+bool FileSystem::ListFiles(const std::string&, std::vector<std::string>*, int* error) {
+  *error = ENOTSUP;
+  return false;
+}
+
+std::unique_ptr<File> FileSystem::CreateScratch(const std::string&, int* error) {
+  *error = ENOTSUP;
+  return nullptr;
+}
+
 std::unique_ptr<File> OpenOrStop(FileSystem& fs, const std::string& name, OpenMode mode,
                                  bool* created) {
   OpenOutcome outcome;

@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/clock.h"
 
 namespace lumatrak {
 
@@ -39,6 +42,10 @@ class File {
 
   // The name the file was opened under, as resolved on the disk.
   virtual const std::string& name() const = 0;
+
+  // The local date of the file's last change; nullopt for a standard stream,
+  // which has none. Throws FatalIoError.
+  virtual std::optional<CalendarDate> ModificationDate() { return std::nullopt; }
 };
 
 // Held while the harvest changes the store; released when destroyed.
@@ -78,9 +85,16 @@ class FileSystem {
   // the disk. Throws FatalIoError.
   virtual void SyncDirectoryOf(const std::string& name) = 0;
 
-  // The names of the entries of `directory` ("" is the current one) that are
-  // not directories; empty when it cannot be read.
-  virtual std::vector<std::string> ListFiles(const std::string& directory) = 0;
+  // The names of the entries of directory `dir` ("" is the current one) that
+  // are not directories, each joined to `dir` as given. Returns false and
+  // sets *error to an errno value when the directory cannot be read.
+  virtual bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error);
+
+  // A new file for reading and writing that no name reaches and that is gone
+  // once closed: room for a copy of standard input that must be read twice.
+  // `label` names it in messages. Returns nullptr and sets *error when it
+  // cannot be made.
+  virtual std::unique_ptr<File> CreateScratch(const std::string& label, int* error);
 
   // Waits for an exclusive lock on the file `name`, created when missing and
   // left in place: a lock on a file opened for writing works on NFS too.

@@ -12,8 +12,10 @@ namespace {
 
 class MemoryFile : public File {
  public:
-  MemoryFile(std::shared_ptr<std::string> data, std::string name, bool append)
-      : data_(std::move(data)), name_(std::move(name)), append_(append) {}
+  // An append file and the standard streams write every byte at the end.
+  MemoryFile(std::shared_ptr<std::string> data, std::string name, bool append,
+             std::optional<CalendarDate> date = std::nullopt)
+      : data_(std::move(data)), name_(std::move(name)), append_(append), date_(date) {}
 
   size_t Read(char* buffer, size_t n) override {
     CheckOpen();
@@ -56,6 +58,11 @@ class MemoryFile : public File {
 
   const std::string& name() const override { return name_; }
 
+  std::optional<CalendarDate> ModificationDate() override {
+    CheckOpen();
+    return date_;
+  }
+
  private:
   void CheckOpen() {
     if (closed_) throw FatalIoError::FromErrno(name_, "use", EBADF);
@@ -64,6 +71,7 @@ class MemoryFile : public File {
   std::shared_ptr<std::string> data_;
   std::string name_;
   bool append_;  // every write goes to the end
+  std::optional<CalendarDate> date_;
   uint64_t position_ = 0;
   bool closed_ = false;
 };
@@ -105,7 +113,10 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode m
   } else if (mode == OpenMode::kCreate) {
     it->second->clear();
   }
-  return std::make_unique<MemoryFile>(it->second, path, mode == OpenMode::kAppend);
+  const auto date = dates_.find(path);
+  return std::make_unique<MemoryFile>(
+      it->second, path, mode == OpenMode::kAppend,
+      date == dates_.end() ? std::nullopt : std::optional<CalendarDate>(date->second));
 }
 
 void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -123,17 +134,6 @@ void MemoryFileSystem::SyncDirectoryOf(const std::string& name) {
   journal_.push_back("sync directory of " + Resolve(name));
 }
 
-std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& directory) {
-  std::vector<std::string> names;
-  const std::string prefix = directory.empty() ? std::string() : directory + "/";
-  for (const auto& [name, data] : files_) {
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string rest = name.substr(prefix.size());
-    if (rest.find('/') == std::string::npos) names.push_back(rest);
-  }
-  return names;
-}
-
 void MemoryFileSystem::Remove(const std::string& name) { files_.erase(Resolve(name)); }
 
 std::unique_ptr<FileLock> MemoryFileSystem::LockFile(const std::string& name) {
@@ -143,6 +143,27 @@ std::unique_ptr<FileLock> MemoryFileSystem::LockFile(const std::string& name) {
   }
   journal_.push_back("lock " + path);
   return std::make_unique<NoLock>();
+}
+
+bool MemoryFileSystem::ListFiles(const std::string& dir, std::vector<std::string>* names,
+                                 int* error) {
+  const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  bool found = dir.empty() || directories_.count(dir) != 0;
+  for (const auto& [stored, data] : files_) {
+    if (stored.size() <= prefix.size() ||
+        !EqualsIgnoringCase(std::string_view(stored).substr(0, prefix.size()), prefix)) {
+      continue;
+    }
+    found = true;
+    const std::string_view rest = std::string_view(stored).substr(prefix.size());
+    if (rest.find('/') == std::string_view::npos) names->push_back(JoinPath(dir, rest));
+  }
+  if (!found) *error = ENOENT;
+  return found;
+}
+
+std::unique_ptr<File> MemoryFileSystem::CreateScratch(const std::string& label, int*) {
+  return std::make_unique<MemoryFile>(std::make_shared<std::string>(), label, false);
 }
 
 void MemoryFileSystem::WriteFile(const std::string& name, std::string content) {

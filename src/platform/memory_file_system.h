@@ -22,8 +22,11 @@ class MemoryFileSystem : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& name) override;
   void SyncDirectoryOf(const std::string& name) override;
-  std::vector<std::string> ListFiles(const std::string& directory) override;
   std::unique_ptr<FileLock> LockFile(const std::string& name) override;
+  // The files whose names start with `dir` and one "/" (ignoring case), or
+  // that hold no "/" at all for "".
+  bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error) override;
+  std::unique_ptr<File> CreateScratch(const std::string& label, int* error) override;
 
   void WriteFile(const std::string& name, std::string content);
   // The content of a file as stored (exact name), or nullptr when absent.
@@ -31,6 +34,9 @@ class MemoryFileSystem : public FileSystem {
   bool Exists(const std::string& name) const { return Find(name) != nullptr; }
   std::string Read(const std::string& name) const;
   void AddDirectory(const std::string& name) { directories_.insert(name); }
+  // The date a file opened afterwards reports as its last change; a file
+  // without one reports none, like a standard stream.
+  void SetModificationDate(const std::string& name, CalendarDate date) { dates_[name] = date; }
 
   // The standard streams.
   std::string& standard_input() { return *stdin_; }
@@ -49,6 +55,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::set<std::string> directories_;
   std::vector<std::string> journal_;
+  std::map<std::string, CalendarDate> dates_;
   std::shared_ptr<std::string> stdin_ = std::make_shared<std::string>();
   std::shared_ptr<std::string> stdout_ = std::make_shared<std::string>();
 };

@@ -10,6 +10,9 @@ namespace lumatrak {
 char FoldCase(char c);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
+// `dir` and `name` joined by one "/".
+std::string JoinPath(std::string_view dir, std::string_view name);
+
 // What name resolution needs to know about directories.
 class DirectoryReader {
  public:

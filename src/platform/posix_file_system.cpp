@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/fatal_io_error.h"
 #include "platform/name_resolution.h"
@@ -125,6 +127,15 @@ class PosixFile : public File {
 
   const std::string& name() const override { return name_; }
 
+  std::optional<CalendarDate> ModificationDate() override {
+    if (standard_) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail("measure");
+    std::tm local{};
+    localtime_r(&st.st_mtime, &local);
+    return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  }
+
  private:
   [[noreturn]] void Fail(const char* operation) {
     throw FatalIoError::FromErrno(name_, operation, errno);
@@ -165,6 +176,19 @@ bool CreatesWhenMissing(OpenMode mode) {
   return mode == OpenMode::kUpdate || mode == OpenMode::kAppend;
 }
 
+bool IsDirectoryEntry(int dir_fd, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return entry.d_type == DT_DIR;
+  // Some file systems do not say; a link counts as what it points to.
+  struct stat st;
+  return ::fstatat(dir_fd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where scratch files go: $TMPDIR, else /tmp.
+std::string ScratchDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -202,6 +226,49 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& name, OpenMode mo
   return std::make_unique<PosixFile>(fd, path, false);
 }
 
+bool PosixFileSystem::ListFiles(const std::string& dir, std::vector<std::string>* names,
+                                int* error) {
+  const std::string path = dir.empty() ? "." : Resolve(dir);
+  DIR* d = ::opendir(path.c_str());
+  if (d == nullptr) {
+    *error = errno;
+    return false;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || IsDirectoryEntry(::dirfd(d), *entry)) continue;
+    names->push_back(dir.empty() ? std::string(name) : JoinPath(dir, name));
+    errno = 0;
+  }
+  const int read_error = errno;
+  ::closedir(d);
+  if (read_error != 0) {
+    *error = read_error;
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<File> PosixFileSystem::CreateScratch(const std::string& label, int* error) {
+  const std::string dir = ScratchDirectory();
+  int fd;
+  do {
+    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a named one, removed at once.
+    std::string name = dir + "/lumatrak-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+  }
+  if (fd < 0) {
+    *error = errno;
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, label, false);
+}
+
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::string source = Resolve(from);
   const std::string target = Resolve(to);
@@ -223,26 +290,6 @@ void PosixFileSystem::SyncDirectoryOf(const std::string& name) {
     throw FatalIoError::FromErrno(dir, "sync directory", error);
   }
   ::close(fd);
-}
-
-std::vector<std::string> PosixFileSystem::ListFiles(const std::string& directory) {
-  const std::string dir = directory.empty() ? std::string() : Resolve(directory) + "/";
-  std::vector<std::string> files;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return files;
-  PosixDirectoryReader reader;
-  while (const dirent* entry = readdir(d)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    // Most file systems tell the type in the listing; a link or an unknown
-    // type needs a look at what it names.
-    const bool directory_entry =
-        entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
-                                    reader.IsDirectory(dir + name));
-    if (!directory_entry) files.push_back(name);
-  }
-  closedir(d);
-  return files;
 }
 
 std::unique_ptr<FileLock> PosixFileSystem::LockFile(const std::string& name) {

@@ -13,8 +13,9 @@ class PosixFileSystem : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& name) override;
   void SyncDirectoryOf(const std::string& name) override;
-  std::vector<std::string> ListFiles(const std::string& directory) override;
   std::unique_ptr<FileLock> LockFile(const std::string& name) override;
+  bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error) override;
+  std::unique_ptr<File> CreateScratch(const std::string& label, int* error) override;
 
   // The name as this file system would open it.
   std::string Resolve(const std::string& name);

@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "platform/line_reader.h"
+#include "platform/name_resolution.h"
 #include "text/text.h"
 
 namespace lumatrak {
@@ -126,9 +127,17 @@ bool ApplyLongOption(std::string_view argument, Settings& settings) {
   const std::string_view name = argument.substr(0, equals);
   const std::string_view value =
       equals == std::string_view::npos ? std::string_view() : argument.substr(equals + 1);
-  (void)name;
-  (void)value;
-  (void)settings;
+  if (name == "log") {
+    if (!value.empty()) settings.extra.logs.emplace_back(value);
+    return true;
+  }
+  if (name == "log-format") {
+    // Other values change nothing, as for the switches.
+    if (EqualsIgnoringCase(value, "auto")) settings.extra.logFormat = LogFormatChoice::kRecognise;
+    if (EqualsIgnoringCase(value, "classic")) settings.extra.logFormat = LogFormatChoice::kClassic;
+    if (EqualsIgnoringCase(value, "binkd")) settings.extra.logFormat = LogFormatChoice::kBinkd;
+    return true;
+  }
   return false;
 }
 

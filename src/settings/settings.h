@@ -13,8 +13,19 @@ namespace lumatrak {
 inline constexpr int kSettingCount = 8;
 inline constexpr char kConfigurationFile[] = "Lumatrak.CFG";
 
+// How the harvest reads its logs: each as its first dated line shows, or
+// every log in the one format named.
+enum class LogFormatChoice { kRecognise, kClassic, kBinkd };
+
 // The settings beyond the eight, each set by a long option.
-struct LongSettings {};
+struct LongSettings {
+  // --log=NAME, repeatable: file names or shell-style patterns (* ? [...] in
+  // the last part of the name), taken as typed. When there is one, they name
+  // the logs to harvest and logFile is not read.
+  std::vector<std::string> logs;
+  // --log-format=auto|classic|binkd
+  LogFormatChoice logFormat = LogFormatChoice::kRecognise;
+};
 
 // Every choice a run depends on. Values are stored upper-cased and tested
 // only against "NONE" and "NO", exactly. An empty file name is a standard

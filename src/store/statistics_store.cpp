@@ -42,7 +42,11 @@ size_t ReadFully(File& file, uint8_t* buffer, size_t n) {
 // LMTRK94.Dat; the harvest and the report, spelling the name differently,
 // would each take another one.
 void StatisticsStore::CheckOneFileEach(int year) {
-  const std::vector<std::string> files = fs_.ListFiles("");
+  std::vector<std::string> files;
+  int error = 0;
+  // A directory that cannot be listed shows no second name; opening the
+  // store files themselves then reports what is wrong.
+  fs_.ListFiles("", &files, &error);
   for (const char* extension : {kIndexExtension, kReportDataExtension}) {
     const std::string name = YearFileName(year, extension);
     std::vector<std::string> variants;

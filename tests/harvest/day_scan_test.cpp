@@ -43,8 +43,8 @@ class RacingFileSystem : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override { base_.Rename(from, to); }
   void Remove(const std::string& name) override { base_.Remove(name); }
   void SyncDirectoryOf(const std::string& name) override { base_.SyncDirectoryOf(name); }
-  std::vector<std::string> ListFiles(const std::string& dir) override {
-    return base_.ListFiles(dir);
+  bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error) override {
+    return base_.ListFiles(dir, names, error);
   }
   std::unique_ptr<FileLock> LockFile(const std::string& name) override {
     if (onLock_) std::exchange(onLock_, nullptr)();

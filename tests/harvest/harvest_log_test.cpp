@@ -243,8 +243,8 @@ class RecordingFileSystem : public FileSystem {
   }
   void Remove(const std::string& name) override { base_.Remove(name); }
   void SyncDirectoryOf(const std::string& name) override { base_.SyncDirectoryOf(name); }
-  std::vector<std::string> ListFiles(const std::string& dir) override {
-    return base_.ListFiles(dir);
+  bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error) override {
+    return base_.ListFiles(dir, names, error);
   }
   std::unique_ptr<FileLock> LockFile(const std::string& name) override {
     return base_.LockFile(name);

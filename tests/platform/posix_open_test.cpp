@@ -109,7 +109,9 @@ TEST_F(PosixOpenTest, ListFilesLeavesOutDirectories) {
   ASSERT_EQ(mkdir("LMTRK94.DAT", 0755), 0);
   ASSERT_EQ(symlink("LMTRK94.DAT", "link.dir"), 0);
   ASSERT_EQ(symlink("LMTRK94.Dat", "link.file"), 0);
-  std::vector<std::string> files = fs_.ListFiles("");
+  std::vector<std::string> files;
+  int error = 0;
+  ASSERT_TRUE(fs_.ListFiles("", &files, &error)) << error;
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"LMTRK94.Dat", "link.file", "lmtrk94.idx"}));
 }

@@ -162,7 +162,8 @@ TEST_F(StatisticsStoreTest, LongerIndexReadsFirst2976Bytes) {
 TEST_F(StatisticsStoreTest, IndexThatCannotBeOpenedStopsUnlessMissing) {
   fs_.WriteFile("LMTRK94.IDX", std::string(kYearIndexSize, '\0'));
   FaultInjectingFileSystem faulty(fs_);
-  faulty.Arm({FileOp::kOpen, 1, EACCES});
+  // The first open is the listing that looks for a second spelling.
+  faulty.Arm({FileOp::kOpen, 2, EACCES});
   StatisticsStore store(faulty);
   EXPECT_EQ(FatalNumber([&] { store.LoadYearIndex(94); }), EACCES);
 }

@@ -1,0 +1,123 @@
+#include "harvest/binkd_transfer.h"
+
+#include <limits>
+
+#include "store/real6.h"
+
+namespace lumatrak {
+namespace {
+
+// Sizes and CPS of up to 18 digits fit 64 bits; binkd writes two decimals
+// of CPS, and more than nine would mean nothing.
+constexpr int kMaxDigits = 18;
+constexpr int kMaxFractionDigits = 9;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Consumes `word` at the start of *text.
+bool Skip(std::string_view* text, std::string_view word) {
+  if (text->substr(0, word.size()) != word) return false;
+  text->remove_prefix(word.size());
+  return true;
+}
+
+// Consumes a run of 1 to kMaxDigits digits.
+bool Digits(std::string_view* text, uint64_t* value, int* count) {
+  *value = 0;
+  *count = 0;
+  while (!text->empty() && IsDigit(text->front())) {
+    if (++*count > kMaxDigits) return false;
+    *value = *value * 10 + static_cast<uint64_t>(text->front() - '0');
+    text->remove_prefix(1);
+  }
+  return *count > 0;
+}
+
+// CPS as a whole number of hundredths (or other decimal fraction):
+// value / 10^scale.
+struct Decimal {
+  uint64_t value = 0;
+  int scale = 0;
+};
+
+bool ReadDecimal(std::string_view* text, Decimal* out) {
+  int count = 0;
+  if (!Digits(text, &out->value, &count)) return false;
+  out->scale = 0;
+  if (!Skip(text, ".")) return true;
+  uint64_t fraction = 0;
+  int fraction_digits = 0;
+  if (!Digits(text, &fraction, &fraction_digits) || fraction_digits > kMaxFractionDigits ||
+      count + fraction_digits > kMaxDigits) {
+    return false;
+  }
+  for (int i = 0; i < fraction_digits; ++i) out->value *= 10;
+  out->value += fraction;
+  out->scale = fraction_digits;
+  return true;
+}
+
+// bytes / CPS rounded to the nearest second (halves up), at least one
+// second; exact, as binkd's CPS is the size over whole seconds.
+std::optional<int32_t> TransferSeconds(uint64_t bytes, const Decimal& cps) {
+  if (cps.value == 0) return 1;
+  unsigned __int128 scaled = bytes;
+  for (int i = 0; i < cps.scale; ++i) scaled *= 10;
+  const unsigned __int128 seconds = (2 * scaled + cps.value) / (2 * cps.value);
+  if (seconds > static_cast<unsigned __int128>(std::numeric_limits<int32_t>::max())) {
+    return std::nullopt;
+  }
+  return seconds == 0 ? 1 : static_cast<int32_t>(seconds);
+}
+
+}  // namespace
+
+std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message) {
+  BinkdTransfer transfer;
+  if (Skip(&message, "sent: ")) {
+    transfer.sent = true;
+  } else if (!Skip(&message, "rcvd: ")) {
+    return std::nullopt;
+  }
+  // The file name may hold anything, brackets too: the figures are in the
+  // last pair, which ends the line.
+  while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
+  const size_t open = message.rfind('(');
+  if (open == std::string_view::npos || message.empty() || message.back() != ')') {
+    return std::nullopt;
+  }
+  std::string_view figures = message.substr(open + 1, message.size() - open - 2);
+  uint64_t bytes = 0;
+  int digits = 0;
+  Decimal cps;
+  if (!Digits(&figures, &bytes, &digits) || !Skip(&figures, ", ") || !ReadDecimal(&figures, &cps) ||
+      !Skip(&figures, " CPS, ")) {
+    return std::nullopt;
+  }
+  const std::string_view address = figures.substr(0, figures.find('@'));
+  const std::optional<NodeAddress> parsed = ParseNodeAddress(address);
+  if (!parsed) return std::nullopt;
+  const std::optional<int32_t> seconds = TransferSeconds(bytes, cps);
+  if (!seconds) return std::nullopt;
+  transfer.address = *parsed;
+  transfer.bytes = static_cast<int64_t>(bytes);
+  transfer.seconds = *seconds;
+  return transfer;
+}
+
+void BookBinkdTransfer(SystemList& systems, std::string_view message) {
+  const std::optional<BinkdTransfer> transfer = ReadBinkdTransfer(message);
+  if (!transfer) return;
+  SystemTotals& system = systems.FindOrInsertSystem(transfer->address);
+  Real6 SystemTotals::*bytes =
+      transfer->sent ? &SystemTotals::bytesSent : &SystemTotals::bytesReceived;
+  int64_t SystemTotals::*seconds =
+      transfer->sent ? &SystemTotals::sendSeconds : &SystemTotals::receiveSeconds;
+  const int64_t total = system.*seconds + transfer->seconds;
+  // A day record holds 32-bit seconds; the line is booked whole or not at all.
+  if (total > std::numeric_limits<int32_t>::max()) return;
+  system.*bytes = AddReal6(system.*bytes, Real6::FromInteger(transfer->bytes));
+  system.*seconds = total;
+}
+
+}  // namespace lumatrak

@@ -1,0 +1,120 @@
+#include "harvest/log_source.h"
+
+#include <cerrno>
+
+#include "harvest/mailer_log.h"
+#include "platform/fatal_io_error.h"
+#include "platform/gzip_file.h"
+#include "platform/name_resolution.h"
+
+namespace lumatrak {
+namespace {
+
+constexpr size_t kCopyBuffer = 64 * 1024;
+
+bool IsGzipName(const std::string& name) {
+  return name.size() > 3 &&
+         EqualsIgnoringCase(std::string_view(name).substr(name.size() - 3), ".gz");
+}
+
+}  // namespace
+
+std::unique_ptr<LogSource> LogSource::Open(Platform& platform, const std::string& name) {
+  // Only a log that is not there is passed over: one that cannot be read
+  // would lose its days for good once rotated away.
+  std::unique_ptr<File> file = OpenIfPresent(platform.fs, name);
+  if (!file) return nullptr;
+  if (IsGzipName(name)) file = std::make_unique<GzipFile>(std::move(file));
+  return std::make_unique<LogSource>(platform, std::move(file), name.empty());
+}
+
+void LogSource::Survey(LogFormatChoice choice, bool keepReading) {
+  std::unique_ptr<LineReader> reader = MakeLogReader(*file_);
+  std::string_view line;
+  uint64_t number = 0;
+  while (reader->ReadLine(&line)) {
+    format_ = DatedFormat(line, choice);
+    if (!format_) {
+      ++number;
+      continue;
+    }
+    if (*format_ == LogFormat::kBinkd) {
+      SurveyBinkd(*reader, line, number);
+      return;
+    }
+    classicStart_ = ParseDate(line);
+    if (keepReading) {
+      firstLine_.assign(line);
+      reader_ = std::move(reader);
+    }
+    return;
+  }
+}
+
+// The first pass numbers the lines of the text the second pass reads: the
+// log itself, or the copy of standard input, which starts at the first
+// dated line.
+void LogSource::SurveyBinkd(LineReader& reader, std::string_view firstLine, uint64_t firstNumber) {
+  uint64_t number = firstNumber;
+  if (standardInput_) {
+    int error = 0;
+    copy_ = platform_.fs.CreateScratch("copy of standard input", &error);
+    if (!copy_) throw FatalIoError::FromErrno("copy of standard input", "create", error);
+    copyBuffer_.reserve(kCopyBuffer);
+    number = 0;
+  }
+  std::string_view line = firstLine;
+  do {
+    if (copy_) CopyLine(line);
+    binkd_.Survey(number++, line);
+  } while (reader.ReadLine(&line));
+  if (copy_) {
+    copy_->Write(copyBuffer_.data(), copyBuffer_.size());
+    copyBuffer_ = std::string();
+  }
+  const std::optional<CalendarDate> changed = file_->ModificationDate();
+  // Standard input has no date of its own: it is taken as written today.
+  binkd_.Anchor(changed ? *changed : platform_.clock.Today());
+}
+
+void LogSource::CopyLine(std::string_view line) {
+  if (copyBuffer_.size() + line.size() + 1 > kCopyBuffer) {
+    copy_->Write(copyBuffer_.data(), copyBuffer_.size());
+    copyBuffer_.clear();
+  }
+  copyBuffer_.append(line);
+  copyBuffer_.push_back('\n');
+}
+
+LogStart LogSource::start() const {
+  if (*format_ == LogFormat::kBinkd) return binkd_.start();
+  // The classic year has two digits; for ordering, the latest such year not
+  // after this one.
+  return {FullYear(classicStart_.year, platform_.clock.Today().year), classicStart_.month,
+          classicStart_.day, 0};
+}
+
+void LogSource::Harvest(DayScan& scan) {
+  if (!format_) return;
+  if (*format_ == LogFormat::kBinkd) {
+    binkd_.Harvest(scan, copy_ ? *copy_ : *file_);
+    return;
+  }
+  MailerLog mailer(scan);
+  std::unique_ptr<LineReader> reader = std::move(reader_);
+  if (reader) {
+    mailer.ScanLine(firstLine_);
+  } else {
+    file_->Seek(0);
+    reader = MakeLogReader(*file_);
+  }
+  std::string_view line;
+  while (reader->ReadLine(&line)) mailer.ScanLine(line);
+}
+
+void LogSource::Close() {
+  if (copy_) copy_->Close();
+  file_->Close();
+}
+
+}  // namespace lumatrak

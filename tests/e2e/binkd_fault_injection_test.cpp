@@ -1,0 +1,198 @@
+// The harvest of rotated and compressed binkd logs under faults: every file
+// operation fails in turn, at each of its calls; a compressed log is cut at
+// every length; a binkd log comes on standard input. The store must come
+// through each: the run stops with the failure's number and names the file,
+// no index is ever short or torn, and a clean rerun gives the report of a
+// harvest that never failed.
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <ctime>
+#include <regex>
+#include <string>
+
+#include "e2e/e2e.h"
+#include "e2e/store_check.h"
+#include "platform/fatal_io_error.h"
+#include "support/gzip.h"
+
+namespace lumatrak::testing {
+namespace {
+
+constexpr char kToday[] = "2025-06-01";
+
+// Weekly rotations across a new year: a day split between two logs, a
+// session past midnight with a late line, two systems, lines that book
+// nothing.
+constexpr char kOldest[] =
+    "\n"
+    "  27 Dec 10:00:00 [100] BEGIN, binkd/1.1a-115/Linux -s /etc/binkd/binkd.cfg\n"
+    "+ 27 Dec 10:05:00 [101] rcvd: a.pkt (1536, 1536.00 CPS, 2:5020/2@fidonet)\n"
+    "+ 27 Dec 10:05:07 [101] sent: /outb/b.pkt (70000, 10000.00 CPS, 2:5020/2@fidonet)\n"
+    "? 28 Dec 09:00:00 [102] `CRAM-MD5-1234': incorrect password\n"
+    "+ 28 Dec 10:00:00 [103] rcvd: c.zip (500000, 250000.00 CPS, 1:1/1.5@fidonet)\n";
+constexpr char kOlder[] =
+    "+ 28 Dec 12:00:00 [104] sent: /outb/d.pkt (4000, 4000.00 CPS, 1:1/1.5@fidonet)\n"
+    "+ 30 Dec 08:00:00 [105] rcvd: e.pkt (1234, 617.00 CPS, 2:5020/2@fidonet)\n"
+    "+ 31 Dec 23:59:58 [106] rcvd: f.pkt (100, 100.00 CPS, 2:5020/2@fidonet)\n"
+    "+ 01 Jan 00:00:01 [107] sent: /outb/g.pkt (200, 200.00 CPS, 2:5020/2@fidonet)\n"
+    "+ 31 Dec 23:59:59 [106] rcvd: h.pkt (300, 300.00 CPS, 2:5020/2@fidonet)\n"
+    "+ 01 Jan 06:00:00 [108] rcvd: i.pkt (1536, 1536.00 CPS, 2:5020/2@fid";
+constexpr char kNewest[] =
+    "+ 01 Jan 06:30:00 [109] sent: /outb/j.pkt (9999, 3333.00 CPS, 2:5020/2@fidonet)\n"
+    "+ 02 Jan 10:00:00 [110] rcvd: k.pkt (1, 1.00 CPS, 1:1/1.5@fidonet)\n";
+
+const char* const kOps[] = {"open", "create", "read", "write", "seek", "fsync", "rename", "close"};
+
+class BinkdFaultInjectionTest : public ::testing::Test {
+ protected:
+  static RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args,
+                         std::map<std::string, std::string> env = {}, std::string input = "") {
+    RunOptions options;
+    options.directory = dir.path();
+    options.env = std::move(env);
+    options.env["LUMATRAK_TODAY"] = kToday;
+    options.input = std::move(input);
+    return RunBinary(LUMATRAK_BINARY, args, options);
+  }
+
+  static void SetDate(const std::string& path, int year, int month, int day) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    const struct utimbuf times = {when, when};
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+  }
+
+  static void Prepare(const TempDir& dir, const std::string& oldest) {
+    WriteWholeFile(dir / "binkd.2.gz", oldest);
+    WriteWholeFile(dir / "binkd.1", kOlder);
+    WriteWholeFile(dir / "binkd", kNewest);
+    SetDate(dir / "binkd.2.gz", 2024, 12, 28);
+    SetDate(dir / "binkd.1", 2025, 1, 1);
+    SetDate(dir / "binkd", 2025, 1, 2);
+  }
+
+  static RunResult HarvestAndReport(const TempDir& dir) {
+    return RunIn(dir, {"-S-", "-R", "--log=binkd*", "12/1/24", "1/31/25"});
+  }
+
+  static void ExpectStopNamingAFile(const RunResult& run, int error, const std::string& context) {
+    EXPECT_EQ(run.exit_code, error) << context;
+    EXPECT_TRUE(std::regex_search(
+        run.err, std::regex("^lumatrak: cannot .*(binkd(\\.1|\\.2\\.gz)?|copy of standard "
+                            "input|standard input|LMTRK2[45]\\.(IDX|IDX\\.TMP|Dat)|Lumatrak\\."
+                            "CFG|current directory).*\\(error " +
+                            std::to_string(error) + "\\)\n$")))
+        << context << ": " << run.err;
+  }
+
+  void SetUp() override {
+    oldest_ = Gzip(kOldest);
+    TempDir clean;
+    Prepare(clean, oldest_);
+    reference_ = HarvestAndReport(clean);
+    ASSERT_EQ(reference_.exit_code, 0) << reference_.err;
+    ASSERT_NE(reference_.out.find("Systems Contacted - 2"), std::string::npos) << reference_.out;
+    ASSERT_FALSE(FileExists(clean / "FREQ.LST"));
+  }
+
+  // A clean rerun in `dir` gives the reference report.
+  void ExpectRecovered(const TempDir& dir, const std::string& context) {
+    ExpectStoreWhole(dir.path());
+    const RunResult rerun = HarvestAndReport(dir);
+    EXPECT_EQ(rerun.exit_code, 0) << context << rerun.err;
+    EXPECT_EQ(rerun.out, reference_.out) << context;
+    ExpectStoreWhole(dir.path());
+  }
+
+  std::string oldest_;
+  RunResult reference_;
+};
+
+TEST_F(BinkdFaultInjectionTest, EveryFaultPointOfARotatedHarvestLosesNothing) {
+  int faultPoints = 0;
+  for (const char* op : kOps) {
+    const int error = std::string(op) == "write" ? 28 : 5;  // a full disk, an I/O error
+    for (int k = 1;; ++k) {
+      ASSERT_LT(k, 500) << op << ": the run never completed";
+      const std::string context = std::string(op) + ":" + std::to_string(k);
+      TempDir dir;
+      Prepare(dir, oldest_);
+      const RunResult faulty = RunIn(dir, {"-S-", "--log=binkd*"},
+                                     {{"LUMATRAK_FAULT", context + ":" + std::to_string(error)},
+                                      {"LUMATRAK_FAULT_REPORT", dir / "fault.txt"}});
+      if (ReadWholeFile(dir / "fault.txt") != "fired\n") {
+        EXPECT_EQ(faulty.exit_code, 0) << context << faulty.err;
+        break;
+      }
+      ++faultPoints;
+      if (faulty.exit_code != 0) {
+        ExpectStopNamingAFile(faulty, error, context);
+      } else {
+        // Only the configuration file, which may be absent, lets the run go on.
+        EXPECT_EQ(std::string(op), "open") << context;
+        EXPECT_EQ(faulty.err, "") << context;
+      }
+      ExpectRecovered(dir, context);
+    }
+  }
+  EXPECT_GE(faultPoints, 30);
+  std::cout << "fault points exercised: " << faultPoints << "\n";
+}
+
+TEST_F(BinkdFaultInjectionTest, CompressedLogCutAtEveryLengthStopsAndLosesNothing) {
+  for (size_t length = 0; length < oldest_.size(); ++length) {
+    const std::string context = "cut at " + std::to_string(length);
+    TempDir dir;
+    Prepare(dir, oldest_.substr(0, length));
+    const RunResult cut = RunIn(dir, {"-S-", "--log=binkd*"});
+    ASSERT_EQ(cut.exit_code, kExitDamagedCompressedLog) << context << cut.err;
+    EXPECT_NE(cut.err.find("binkd.2.gz"), std::string::npos) << context << cut.err;
+    EXPECT_FALSE(FileExists(dir / "LMTRK24.IDX")) << context;
+    // The whole log back: nothing was lost.
+    Prepare(dir, oldest_);
+    ExpectRecovered(dir, context);
+  }
+}
+
+TEST_F(BinkdFaultInjectionTest, EveryFaultPointOfStandardInputLosesNothing) {
+  // The three logs as one, on standard input, dated from today.
+  const std::string input = std::string(kOldest) + kOlder + "\n" + kNewest;
+  TempDir clean;
+  const RunResult reference = RunIn(clean, {"-S-", "-R", "-L", "12/1/24", "1/31/25"}, {}, input);
+  ASSERT_EQ(reference.exit_code, 0) << reference.err;
+  ASSERT_EQ(reference.out, reference_.out);
+  int faultPoints = 0;
+  for (const char* op : kOps) {
+    const int error = std::string(op) == "write" ? 28 : 5;
+    for (int k = 1;; ++k) {
+      ASSERT_LT(k, 500) << op << ": the run never completed";
+      const std::string context = std::string(op) + ":" + std::to_string(k);
+      TempDir dir;
+      const RunResult faulty = RunIn(dir, {"-S-", "-L"},
+                                     {{"LUMATRAK_FAULT", context + ":" + std::to_string(error)},
+                                      {"LUMATRAK_FAULT_REPORT", dir / "fault.txt"}},
+                                     input);
+      if (ReadWholeFile(dir / "fault.txt") != "fired\n") {
+        EXPECT_EQ(faulty.exit_code, 0) << context << faulty.err;
+        break;
+      }
+      ++faultPoints;
+      if (faulty.exit_code != 0) ExpectStopNamingAFile(faulty, error, context);
+      ExpectStoreWhole(dir.path());
+      const RunResult rerun = RunIn(dir, {"-S-", "-R", "-L", "12/1/24", "1/31/25"}, {}, input);
+      EXPECT_EQ(rerun.exit_code, 0) << context << rerun.err;
+      EXPECT_EQ(rerun.out, reference.out) << context;
+    }
+  }
+  EXPECT_GE(faultPoints, 20);
+  std::cout << "fault points exercised: " << faultPoints << "\n";
+}
+
+}  // namespace
+}  // namespace lumatrak::testing

@@ -1,0 +1,249 @@
+// Two real binkd nodes on loopback move files both ways, with a wrong
+// password and a session cut in the middle of a file among the calls; the
+// harvest of both logs must book on each system the sizes of the files moved.
+// binkd comes from Debian's package (installed by .ci/run); without it the
+// test is skipped. Every process the test starts leads a group of its own and
+// is stopped by its pid; every wait is bounded.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "e2e/e2e.h"
+#include "platform/name_resolution.h"
+#include "store/day_record.h"
+#include "store/format.h"
+#include "store/year_index.h"
+#include "support/process_group.h"
+
+namespace lumatrak::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kBinkd[] = "/usr/sbin/binkd";
+constexpr char kAddressA[] = "2:5020/1@fidonet";
+constexpr char kAddressB[] = "2:5020/2@fidonet";
+constexpr double kStepSeconds = 30;
+
+// What the store holds for each system, summed over every stored day.
+struct Totals {
+  int64_t sent = 0;
+  int64_t received = 0;
+  int64_t sendSeconds = 0;
+  int64_t receiveSeconds = 0;
+};
+
+std::map<std::string, Totals> StoredTotals(const std::string& dir) {
+  std::map<std::string, Totals> totals;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 9 || !EqualsIgnoringCase(name.substr(0, 5), "LMTRK") ||
+        !EqualsIgnoringCase(name.substr(name.size() - 4), ".IDX")) {
+      continue;
+    }
+    const std::string index = ReadWholeFile(entry.path().string());
+    const std::string data =
+        ReadWholeFile((entry.path().parent_path() / (name.substr(0, name.size() - 4) + ".Dat")));
+    const YearIndex year = YearIndex::Decode(reinterpret_cast<const uint8_t*>(index.data()));
+    for (int month = 1; month <= kMonths; ++month) {
+      for (int day = 1; day <= kDaysPerMonth; ++day) {
+        const IndexEntry e = year.At(month, day);
+        for (int32_t r = e.first; r >= 1 && r <= e.last; ++r) {
+          const DayRecord record = DayRecord::Decode(
+              reinterpret_cast<const uint8_t*>(data.data() + (r - 1) * kDayRecordSize));
+          Totals& t = totals[std::to_string(record.address.zone) + ":" +
+                             std::to_string(record.address.net) + "/" +
+                             std::to_string(record.address.node)];
+          t.sent += static_cast<int64_t>(record.bytesSent.Truncated());
+          t.received += static_cast<int64_t>(record.bytesReceived.Truncated());
+          t.sendSeconds += record.sendSeconds;
+          t.receiveSeconds += record.receiveSeconds;
+        }
+      }
+    }
+  }
+  return totals;
+}
+
+// A date `days` from now, as LUMATRAK_TODAY takes it.
+std::string DateFromNow(int days) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_mday += days;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  std::mktime(&local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+// One binkd node in a directory of its own.
+struct Node {
+  std::string dir;
+  std::string address;
+  int port;
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+  // The node's configuration, from the sample in Debian's package: its
+  // link to `peer` with `password`, the peer's files taken from the file box.
+  void Configure(const std::string& name, const Node& peer, const std::string& password,
+                 const std::string& linkFlags = "") const {
+    std::string config;
+    config += "log " + Path("binkd.log") + "\n";
+    config += "loglevel 4\nconlog 0\n";
+    config += "domain fidonet " + Path("outb") + " 2\n";
+    config += "address " + address + "\n";
+    config += "sysname \"Node " + address + "\"\nlocation \"Test\"\nsysop \"Tester\"\n";
+    config += "nodeinfo 115200,TCP,BINKP\n";
+    config += "listen 127.0.0.1:" + std::to_string(port) + "\n";
+    config += "pid-file " + Path("binkd.pid") + "\n";
+    config += "inbound " + Path("inb") + "\ninbound-nonsecure " + Path("inb") + "\n";
+    config += "temp-inbound " + Path("tmp") + "\n";
+    config += "try 1\nhold 0\n";
+    config += "node " + peer.address + " " + linkFlags + " 127.0.0.1:" + std::to_string(peer.port) +
+              " " + password + " c " + Path("box") + "\n";
+    WriteWholeFile(Path(name), config);
+  }
+
+  void Make() const {
+    for (const char* sub : {"outb", "inb", "tmp", "box"}) fs::create_directories(Path(sub));
+  }
+
+  void Offer(const std::string& name, size_t bytes) const {
+    std::string content(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i) content[i] = static_cast<char>((i * 7919 + 13) % 251);
+    WriteWholeFile(Path("box/" + name), content);
+  }
+
+  // A call's busy and hold marks are the node's own spool: a killed session
+  // leaves its busy marks, and a failed one a hold, which would stop the
+  // next call.
+  void ClearMarks() const {
+    for (const auto& entry : fs::directory_iterator(Path("outb"))) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".bsy" || ext == ".csy" || ext == ".hld" || ext == ".try") fs::remove(entry);
+    }
+  }
+
+  uintmax_t Received(const std::string& name) const {
+    std::error_code ignored;
+    const uintmax_t size = fs::file_size(Path("inb/" + name), ignored);
+    return ignored ? 0 : size;
+  }
+};
+
+class BinkdE2eTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kBinkd)) {
+      GTEST_SKIP() << "binkd is not installed (Debian package binkd); .ci/run installs it";
+    }
+    a_ = {dir_ / "a", kAddressA, FreeLoopbackPort()};
+    b_ = {dir_ / "b", kAddressB, FreeLoopbackPort()};
+    a_.Make();
+    b_.Make();
+    a_.Configure("binkd.cfg", b_, "secret");
+    a_.Configure("wrong.cfg", b_, "guessed");
+    a_.Configure("slow.cfg", b_, "secret", "-bw 300k");  // a file takes seconds
+    b_.Configure("binkd.cfg", a_, "secret");
+  }
+
+  // A calls B once, with the configuration named, and the call ends.
+  void Poll(const std::string& config) {
+    a_.ClearMarks();
+    ProcessGroup poll(kBinkd, {"-p", "-P", kAddressB, a_.Path(config)}, {}, a_.Path("poll.out"));
+    const std::optional<int> code = poll.WaitForExit(kStepSeconds);
+    ASSERT_TRUE(code.has_value()) << "the call with " << config << " did not end";
+    EXPECT_EQ(*code, 0) << ReadWholeFile(a_.Path("poll.out.err"));
+  }
+
+  Node a_;
+  Node b_;
+};
+
+TEST_F(BinkdE2eTest, HarvestBooksTheSizesOfTheFilesMoved) {
+  ProcessGroup server(kBinkd, {"-s", b_.Path("binkd.cfg")}, {}, b_.Path("server.out"));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadWholeFile(b_.Path("binkd.log")).find("listen on") != std::string::npos; },
+      kStepSeconds))
+      << "binkd did not start listening";
+
+  // Files both ways.
+  a_.Offer("a1.pkt", 12345);
+  a_.Offer("a2.zip", 70000);
+  b_.Offer("b1.pkt", 5000);
+  Poll("binkd.cfg");
+  ASSERT_EQ(b_.Received("a1.pkt"), 12345u);
+  ASSERT_EQ(b_.Received("a2.zip"), 70000u);
+  ASSERT_EQ(a_.Received("b1.pkt"), 5000u);
+
+  // A wrong password moves nothing.
+  a_.Offer("never.pkt", 3000);
+  Poll("wrong.cfg");
+  ASSERT_EQ(b_.Received("never.pkt"), 0u);
+  fs::remove(a_.Path("box/never.pkt"));
+
+  // A session cut in the middle of a file: killed once part of it arrived.
+  a_.Offer("big.zip", 1500000);
+  {
+    a_.ClearMarks();
+    ProcessGroup poll(kBinkd, {"-p", "-P", kAddressB, a_.Path("slow.cfg")}, {},
+                      a_.Path("poll.out"));
+    const bool partial = WaitUntil(
+        [&] {
+          for (const auto& entry : fs::directory_iterator(b_.Path("tmp"))) {
+            if (entry.is_regular_file() && entry.file_size() > 100000) return true;
+          }
+          return false;
+        },
+        kStepSeconds);
+    ASSERT_TRUE(partial) << "no part of the file arrived";
+    ASSERT_TRUE(poll.Stop(SIGKILL, kStepSeconds).has_value());
+  }
+  ASSERT_EQ(b_.Received("big.zip"), 0u);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadWholeFile(b_.Path("binkd.log")).find("interrupted") != std::string::npos; },
+      kStepSeconds));
+
+  // The next call resumes it, and B has a file for A too.
+  b_.Offer("b2.tic", 2222);
+  Poll("binkd.cfg");
+  ASSERT_EQ(b_.Received("big.zip"), 1500000u);
+  ASSERT_EQ(a_.Received("b2.tic"), 2222u);
+  ASSERT_TRUE(server.Stop(SIGTERM, kStepSeconds).has_value());
+
+  // Both logs into one store; their lines are today's, so the harvest runs
+  // as if two days later.
+  RunOptions options;
+  options.env["LUMATRAK_TODAY"] = DateFromNow(2);
+  const RunResult harvest =
+      Run({"-S-", "--log=" + a_.Path("binkd.log"), "--log=" + b_.Path("binkd.log")}, options);
+  ASSERT_EQ(harvest.exit_code, 0) << harvest.err;
+  const std::map<std::string, Totals> totals = StoredTotals(dir_.path());
+  const int64_t fromA = 12345 + 70000 + 1500000;
+  const int64_t fromB = 5000 + 2222;
+  ASSERT_EQ(totals.size(), 2u);
+  // A's log books its peer B, B's log its peer A.
+  const Totals& b = totals.at("2:5020/2");
+  const Totals& a = totals.at("2:5020/1");
+  EXPECT_EQ(b.sent, fromA);
+  EXPECT_EQ(b.received, fromB);
+  EXPECT_EQ(a.sent, fromB);
+  EXPECT_EQ(a.received, fromA);
+  // Every file counts at least a second, and none took a minute.
+  EXPECT_GE(b.sendSeconds, 3);
+  EXPECT_GE(a.receiveSeconds, 3);
+  EXPECT_LT(b.sendSeconds, 60);
+  EXPECT_EQ(ReadWholeFile(Path("FREQ.LST")), "");
+}
+
+}  // namespace
+}  // namespace lumatrak::testing
