@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "platform/line_reader.h"
+#include "platform/name_resolution.h"
 #include "text/text.h"
 
 namespace lumatrak {
@@ -25,7 +26,13 @@ void ApplyDate(std::string argument, Clock& clock, Settings& settings) {
   (settings.startDate.valid() ? settings.endDate : settings.startDate) = date;
 }
 
+bool IsSwitch(int index) { return index == 4 || index == 5; }
+
 }  // namespace
+
+std::string FileSettingValue(std::string_view typed) {
+  return EqualsIgnoringCase(typed, "NONE") ? "NONE" : std::string(typed);
+}
 
 std::string& Settings::Field(int index) {
   switch (index) {
@@ -91,7 +98,9 @@ void ReadConfigurationFile(FileSystem& fs, Settings& settings) {
     if (start == std::string_view::npos) continue;  // empty or blank: not a value line
     line.remove_prefix(start);
     if (line[0] == '%') continue;
-    if (position <= kSettingCount) settings.Field(position) = UpperCase(line);
+    if (position <= kSettingCount) {
+      settings.Field(position) = IsSwitch(position) ? UpperCase(line) : FileSettingValue(line);
+    }
     ++position;
   }
   file->Close();
@@ -112,11 +121,11 @@ void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settin
     }
     std::string* field = settings.FieldForLetter(argument[1]);
     if (field == nullptr) continue;
-    const std::string value = UpperCase(std::string_view(argument).substr(2));
+    const std::string_view value = std::string_view(argument).substr(2);
     if (field == &settings.screen || field == &settings.separateTimes) {
-      ApplySwitch(*field, value);
+      ApplySwitch(*field, std::string(value));
     } else {
-      *field = value;
+      *field = FileSettingValue(value);
     }
   }
 }
@@ -127,9 +136,14 @@ bool ApplyLongOption(std::string_view argument, Settings& settings) {
   const std::string_view name = argument.substr(0, equals);
   const std::string_view value =
       equals == std::string_view::npos ? std::string_view() : argument.substr(equals + 1);
-  (void)name;
-  (void)value;
-  (void)settings;
+  // The report's other outputs.
+  std::string* const file = name == "csv"    ? &settings.extra.csvFile
+                            : name == "html" ? &settings.extra.htmlFile
+                                             : nullptr;
+  if (file != nullptr) {
+    *file = value == "-" ? std::string() : FileSettingValue(value);
+    return true;
+  }
   return false;
 }
 
