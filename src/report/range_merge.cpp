@@ -95,6 +95,7 @@ void RangeMerge::Merge(const uint8_t* records, size_t count) {
         EmitRow();
         rowOpen_ = true;
         rowKey_ = key;
+        rowSystem_ = cold_[slot].number;
         rowPasses_ = passes;
       }
       rowSent_.Add(sent, sentIsWhole, sentWhole);
@@ -125,7 +126,7 @@ const RangeMerge::Bucket& RangeMerge::BucketOf(uint64_t key) {
 const RangeMerge::Bucket& RangeMerge::AddSystem(size_t bucket, uint64_t key) {
   const bool passes = PassesAddressFilters(AddressOfKey(key), filters_);
   hot_.push_back({});
-  cold_.push_back({key, Real6(), Real6(), passes});
+  cold_.push_back({key, static_cast<uint32_t>(cold_.size()), Real6(), Real6(), passes});
   buckets_[bucket] = {key | (passes ? kPassesBit : 0), static_cast<uint32_t>(hot_.size() - 1)};
   if (hot_.size() * 2 <= buckets_.size()) return buckets_[bucket];
   Reorder();
@@ -165,7 +166,7 @@ void RangeMerge::Reorder() {
 void RangeMerge::EmitRow() {
   if (!rowOpen_) return;
   if (rowPasses_) {
-    rows_->Row({date_, AddressOfKey(rowKey_), rowSent_, rowReceived_, rowSendSeconds_,
+    rows_->Row({date_, AddressOfKey(rowKey_), rowSystem_, rowSent_, rowReceived_, rowSendSeconds_,
                 rowReceiveSeconds_});
   }
   rowOpen_ = false;

@@ -48,6 +48,7 @@ class RangeMerge : public StoredDayVisitor {
   // The rest of a system.
   struct ColdSums {
     uint64_t key;
+    uint32_t number;  // 0, 1, 2... in the order the systems were first met
     Real6 bytesSent;  // the sums once they are no longer whole numbers
     Real6 bytesReceived;
     bool passes;
@@ -87,6 +88,7 @@ class RangeMerge : public StoredDayVisitor {
   // The current row: one system's records of the current day.
   bool rowOpen_ = false;
   uint64_t rowKey_ = 0;
+  uint32_t rowSystem_ = 0;
   bool rowPasses_ = false;
   ExactByteSum rowSent_;
   ExactByteSum rowReceived_;

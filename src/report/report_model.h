@@ -41,6 +41,7 @@ struct ReportModel {
 struct DayRow {
   DateTriple date;  // the walk date: its year may be 100 to 109
   NodeAddress address;
+  uint32_t system;  // the system's number in this walk: 0, 1, 2... as first met
   const ExactByteSum& bytesSent;
   const ExactByteSum& bytesReceived;
   int64_t sendSeconds;
