@@ -102,7 +102,8 @@ TEST_F(HtmlTest, TheChartsUseTheReportsUnits) {
   const std::string page = Page({"1/5/97", "1/31/97"});
   // Axis labels in b, K or M, and a tooltip per day of the range.
   EXPECT_TRUE(std::regex_search(page, std::regex(">[0-9.]+M</text>")));
-  EXPECT_NE(page.find("<title>1997-01-05: sent 1.50M, received 2.00M</title>"), std::string::npos);
+  EXPECT_NE(page.find("<title>1997-01-05: sent 768K, received 1.05M</title>"), std::string::npos);
+  EXPECT_NE(page.find("<title>2:502/123: sent 1.50M, received 2.00M</title>"), std::string::npos);
   EXPECT_NE(page.find("<title>1997-01-06: sent 0b, received 0b</title>"), std::string::npos);
   EXPECT_EQ(Count(page, "<g><title>1997-01-"), 27u);  // a bar pair a day
 }
