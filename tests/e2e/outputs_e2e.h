@@ -20,8 +20,20 @@
 
 namespace lumatrak::testing {
 
-class OutputsE2eTest : public E2eTest {
- protected:
+// A temporary directory with a store, where the real binary runs.
+class OutputsDirectory {
+ public:
+  RunResult Run(const std::vector<std::string>& args, RunOptions options = {}) {
+    if (options.directory.empty()) options.directory = dir_.path();
+    return RunBinary(LUMATRAK_BINARY, args, options);
+  }
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  void Write(const std::string& name, const std::string& content) {
+    WriteWholeFile(Path(name), content);
+  }
+  std::string Read(const std::string& name) const { return ReadWholeFile(Path(name)); }
+  bool Exists(const std::string& name) const { return FileExists(Path(name)); }
+
   static SystemTotals System(const char* address, int64_t sent, int64_t sendSeconds,
                              int64_t received, int64_t receiveSeconds) {
     return {*ParseNodeAddress(address), Real6::FromInteger(sent), Real6::FromInteger(received),
@@ -100,6 +112,13 @@ class OutputsE2eTest : public E2eTest {
     }
     return lines;
   }
+
+  TempDir dir_;
+};
+
+class OutputsE2eTest : public ::testing::Test, public OutputsDirectory {
+ protected:
+  using OutputsDirectory::Run;  // not the test's own
 };
 
 }  // namespace lumatrak::testing
