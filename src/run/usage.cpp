@@ -32,6 +32,7 @@ const char kUsageText[] =
     "(12/20/98 1/10/02) and may be given in either order.\n"
     "\n"
     "Files: Lumatrak.CFG (settings, read first), LMTRKyy.IDX and LMTRKyy.DAT\n"
-    "(the statistics of year yy). Names are matched ignoring case.\n";
+    "(the statistics of year yy). Names are matched ignoring case; a new file\n"
+    "gets its name as typed.\n";
 
 }  // namespace lumatrak

@@ -13,6 +13,9 @@ namespace lumatrak {
 inline constexpr int kSettingCount = 8;
 inline constexpr char kConfigurationFile[] = "Lumatrak.CFG";
 
+// The long options ApplyLongOption takes, each "--name=value".
+inline constexpr const char* kLongOptionNames[] = {"csv", "html"};
+
 // The settings beyond the eight, each set by a long option; file names as
 // typed, "NONE" for none and "" for standard output, as for the eight.
 struct LongSettings {
