@@ -74,6 +74,13 @@ printf "store:   %d years, %d records, %d bytes of day data, best of %d runs\n" 
 printf "cat:     %.3f s\n" "$(awk -v u="${best[cat]}" 'BEGIN { print u / 1e6 }')"
 awk -v u="${best[text]}" -v c="${best[cat]}" -v kb="$(peak_kb "$lumatrak" -S- -Rreport.txt "$first" "$last")" \
   'BEGIN { printf "report:  %.3f s, %.2f times cat, peak RSS %d KB\n", u / 1e6, u / c, kb }'
+if [[ -f report.csv ]]; then
+  # What writing a file of the CSV's size and forcing it to the disk costs
+  # at least, whatever makes its bytes.
+  floor=$(for ((i = 0; i < runs; i++)); do
+    seconds_of sh -c 'cat report.csv >copy.csv && sync copy.csv'; echo; done | sort -n | head -1)
+  rm -f copy.csv
+fi
 for c in csv html; do
   [[ -n "${best[$c]:-}" ]] || { echo "$c:     not supported by this binary"; continue; }
   file=report.$c
@@ -81,3 +88,7 @@ for c in csv html; do
     -v kb="$(peak_kb "$lumatrak" -S- "--$c=$file" "$first" "$last")" \
     'BEGIN { printf "%-8s %.3f s, %.2f times the report, %d bytes, peak RSS %d KB\n", name, u / 1e6, u / t, size, kb }'
 done
+if [[ -n "${floor:-}" ]]; then
+  awk -v f="$floor" -v t="${best[text]}" -v c="${best[csv]}" \
+    'BEGIN { printf "(writing the CSV'"'"'s bytes with cat and syncing them: %.3f s, %.2f times the report; the CSV takes %.2f times that)\n", f / 1e6, f / t, c / f }'
+fi
