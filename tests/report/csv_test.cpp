@@ -128,15 +128,13 @@ TEST_F(CsvTest, FourDigitYearsAcrossTheCentury) {
   EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) + "1969-01-01,1:1/1.0,3,3,3,3\r\n");
 }
 
-TEST_F(CsvTest, StandardOutputAfterTheTextReport) {
+TEST_F(CsvTest, OnStandardOutputTheCsvComesBeforeTheTextReport) {
   StoreExample();
   Report({"--csv=-", "-R", "-S-", "1/31/97", "1/31/97"});
+  const std::string csv = std::string(kHeader) + "1997-01-31,2:502/123.0,786432,1048576,35,725\r\n";
   const std::string& out = fs_.standard_output();
-  const size_t csv = out.find(kHeader);
-  ASSERT_NE(csv, std::string::npos) << out;
-  EXPECT_EQ(out.find("Lumatrak - Reporting on 1/31/97 to 1/31/97"), 0u) << out;
-  EXPECT_EQ(out.substr(csv),
-            std::string(kHeader) + "1997-01-31,2:502/123.0,786432,1048576,35,725\r\n");
+  EXPECT_EQ(out.substr(0, csv.size()), csv);
+  EXPECT_EQ(out.find("Lumatrak - Reporting on 1/31/97 to 1/31/97\r\n"), csv.size()) << out;
 }
 
 TEST_F(CsvTest, AnExistingFileInAnotherCaseIsReplacedWhole) {
