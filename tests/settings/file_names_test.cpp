@@ -62,8 +62,7 @@ class FileNamesTest : public ::testing::Test {
   int Run(const SettingWay& way, Source source, const std::string& typed) {
     // The configuration file gives every one of the eight a value, so the
     // one under test is positional like the others.
-    std::vector<std::string> lines = {"MQ.LOG", "NONE", "NONE", "NO",
-                                      "NO",     "NONE", "NONE", "NONE"};
+    std::vector<std::string> lines = {"MQ.LOG", "NONE", "NONE", "NO", "NO", "NONE", "NONE", "NONE"};
     std::vector<std::string> args = {"3/1/94", "3/31/94"};
     if (way.option != std::string("-R") && way.option != std::string("-P")) args.push_back("-R");
     if (source == Source::kConfiguration) {
@@ -100,8 +99,10 @@ class FileNamesTest : public ::testing::Test {
 
 std::string Context(const SettingWay& way, Source source, const std::string& typed,
                     const char* existing) {
-  return std::string(way.name) + (source == Source::kCommandLine ? " on the command line" : " in "
-                                  "the configuration file") +
+  return std::string(way.name) +
+         (source == Source::kCommandLine ? " on the command line"
+                                         : " in "
+                                           "the configuration file") +
          ", typed " + typed + (existing ? std::string(", existing as ") + existing : ", new");
 }
 
