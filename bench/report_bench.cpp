@@ -1,6 +1,7 @@
 // A report over a long range must stay fast: ten years of a hub's stored
-// days are read with one positioning and one sequential read per day, and
-// the address lists are looked up, never scanned.
+// days are read in large sequential blocks and merged without a search per
+// record; the CSV and the web page come from the same walk; and the address
+// lists are looked up, never scanned.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -19,14 +20,13 @@
 #include "settings/settings.h"
 #include "store/statistics_store.h"
 #include "store/system_list.h"
+#include "store_generator.h"
 
 namespace lumatrak {
 namespace {
 
 constexpr int kFirstYear = 90;
 constexpr int kYears = 10;
-constexpr int kSystemsPerDay = 300;
-constexpr int kHubPeers = 2000;
 
 // The screen of a report that nobody watches.
 class NullConsole : public Console {
@@ -35,13 +35,9 @@ class NullConsole : public Console {
   void WriteLine(std::string_view) override {}
 };
 
-NodeAddress Peer(int n) {
-  return {static_cast<uint8_t>(1 + n % 3), static_cast<uint16_t>(100 + n / 3 % 400),
-          static_cast<uint16_t>(n / 1200 + 1), static_cast<uint16_t>(n % 7 == 0 ? 1 : 0)};
-}
-
-// Ten years of stored days in a temporary directory, which the process works
-// in; built once, removed at exit.
+// Ten years of a hub (336 stored days a year, 1,000 systems a day out of
+// 5,000) in a temporary directory, which the process works in; built once,
+// removed at exit.
 class TenYearStore {
  public:
   TenYearStore() {
@@ -54,27 +50,7 @@ class TenYearStore {
       throw std::runtime_error("cannot work in " + dir_);
     }
     previous_ = previous;
-    StatisticsStore store(fs_);
-    std::mt19937 random(7);
-    for (int year = kFirstYear; year < kFirstYear + kYears; ++year) {
-      store.LoadYearIndex(year);
-      for (int month = 1; month <= 12; ++month) {
-        for (int day = 1; day <= 30; ++day) {
-          SystemList list;
-          for (int i = 0; i < kSystemsPerDay; ++i) {
-            SystemTotals& s = list.FindOrInsertSystem(Peer(static_cast<int>(random() % kHubPeers)));
-            s.bytesSent = AddReal6(s.bytesSent, Real6::FromInteger(random() % 2000000));
-            s.bytesReceived = AddReal6(s.bytesReceived, Real6::FromInteger(random() % 2000000));
-            s.sendSeconds += random() % 900;
-            s.receiveSeconds += random() % 900;
-          }
-          records_ += list.count();
-          store.FlushDay(list, {static_cast<uint16_t>(month), static_cast<uint16_t>(day),
-                                static_cast<uint16_t>(year)});
-        }
-      }
-      store.SaveYearIndex(year);
-    }
+    records_ = GenerateStore(fs_, {.firstYear = kFirstYear, .years = kYears});
   }
 
   ~TenYearStore() {
@@ -104,15 +80,17 @@ TenYearStore& Store() {
   return store;
 }
 
-void BM_ReportTenYears(benchmark::State& state) {
+// The report over the ten years with the outputs the settings name; the
+// three benchmarks below run side by side, so their times compare directly
+// (bench/report_throughput.sh sets them beside `cat` of the day data).
+void ReportTenYears(benchmark::State& state, const Settings& outputs) {
   TenYearStore& store = Store();
   NullConsole screen;
   FixedClock clock({2000, 6, 1});
   Platform platform{store.fs(), screen, clock};
   const AddressFilters filters;
   for (auto _ : state) {
-    Settings settings;
-    settings.reportFile = "REPORT.TXT";
+    Settings settings = outputs;
     settings.screen = "NO";
     settings.startDate = {1, 1, kFirstYear};
     settings.endDate = {12, 31, kFirstYear + kYears - 1};
@@ -121,7 +99,27 @@ void BM_ReportTenYears(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(store.records());
   state.SetItemsProcessed(state.iterations() * store.records());
 }
+
+void BM_ReportTenYears(benchmark::State& state) {
+  Settings settings;
+  settings.reportFile = "REPORT.TXT";
+  ReportTenYears(state, settings);
+}
 BENCHMARK(BM_ReportTenYears)->Unit(benchmark::kMillisecond);
+
+void BM_CsvTenYears(benchmark::State& state) {
+  Settings settings;
+  settings.extra.csvFile = "report.csv";
+  ReportTenYears(state, settings);
+}
+BENCHMARK(BM_CsvTenYears)->Unit(benchmark::kMillisecond);
+
+void BM_HtmlTenYears(benchmark::State& state) {
+  Settings settings;
+  settings.extra.htmlFile = "report.html";
+  ReportTenYears(state, settings);
+}
+BENCHMARK(BM_HtmlTenYears)->Unit(benchmark::kMillisecond);
 
 // 50,000 systems against lists of 100,000 entries each.
 void BM_PassesAddressFilters(benchmark::State& state) {

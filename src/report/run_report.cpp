@@ -1,56 +1,34 @@
 #include "report/run_report.h"
 
-#include <cstdint>
-#include <utility>
+#include <optional>
 
-#include "report/report_outputs.h"
-#include "report/report_walk.h"
-#include "store/statistics_store.h"
-#include "store/system_list.h"
+#include "report/csv_report.h"
+#include "report/html_report.h"
+#include "report/report_model.h"
+#include "report/report_range.h"
+#include "report/text_report.h"
 
 namespace lumatrak {
-namespace {
-
-bool IsAfter(const DateTriple& a, const DateTriple& b) {
-  if (a.year != b.year) return a.year > b.year;
-  if (a.month != b.month) return a.month > b.month;
-  return a.day > b.day;
-}
-
-}  // namespace
 
 void RunReport(Platform& platform, Settings& settings, const AddressFilters& filters) {
-  DateTriple& start = settings.startDate;
-  DateTriple& end = settings.endDate;
-  // Looked at before the dates are ordered, so 1/10/02 to 12/20/98 stays
-  // a range over the two-digit years.
-  if (end.year < 10 && start.year > 90) end.year = static_cast<uint16_t>(end.year + 100);
-  if (!start.valid() || !end.valid()) return;
-  if (IsAfter(start, end)) std::swap(start, end);
-
-  SystemList list;
-  StatisticsStore store(platform.fs);
-  ReadStoredRange(store, start, end, list);
-  if (list.empty()) return;
-
-  // Seconds are summed wider than the per-system totals, so no total wraps.
-  int64_t systems = 0;
-  __int128 sendSeconds = 0;
-  __int128 receiveSeconds = 0;
-  Real6 bytesSent;
-  Real6 bytesReceived;
-  ReportOutputs outputs(platform, settings);
-  outputs.BeginReport();
-  for (const SystemTotals& system : list) {
-    if (!PassesAddressFilters(system.address, filters)) continue;
-    ++systems;
-    bytesSent = AddReal6(bytesSent, system.bytesSent);
-    bytesReceived = AddReal6(bytesReceived, system.bytesReceived);
-    sendSeconds += system.sendSeconds;
-    receiveSeconds += system.receiveSeconds;
-    outputs.WriteSystemLine(system);
+  if (!SettleReportRange(settings)) return;
+  // The CSV's rows stream from the walk into its temporary file, which takes
+  // the place of the old file once the walk is through: a stop on the way
+  // leaves the old one. On standard output the CSV comes before the text
+  // report and the page, as it is made first.
+  std::optional<CsvReport> csv;
+  if (settings.extra.csvFile != "NONE") csv.emplace(platform.fs, settings.extra.csvFile);
+  const ReportModel model = BuildReportModel(platform.fs, settings.startDate, settings.endDate,
+                                             filters, csv ? &*csv : nullptr);
+  if (csv) csv->Finish();
+  // A range with nothing stored gets no text report: no file is created or
+  // emptied and the screen is not cleared.
+  if (model.anyStored) WriteTextReport(platform, settings, model);
+  if (settings.extra.htmlFile != "NONE") {
+    WriteHtmlReport(
+        platform.fs, settings.extra.htmlFile, model,
+        settings.separateTimes == "NO" ? ReportLayout::kCombined : ReportLayout::kSeparate);
   }
-  outputs.EndReport(systems, sendSeconds, receiveSeconds, bytesSent, bytesReceived);
 }
 
 }  // namespace lumatrak

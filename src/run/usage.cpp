@@ -25,6 +25,10 @@ const char kUsageText[] =
     "                  matches: --log='/var/log/binkd/binkd*'\n"
     "  --log-format=F  read the logs as F: classic (mm/dd/yy lines) or binkd;\n"
     "                  auto (default): each log as its first dated line shows\n"
+    "  --csv=FILE   also write the stored days of the range as CSV, one row per\n"
+    "               day and system (--csv=- : standard output; NONE: off)\n"
+    "  --html=FILE  also write the report as a web page with traffic charts\n"
+    "               (--html=- : standard output; NONE: off)\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -39,6 +43,7 @@ const char kUsageText[] =
     "back once at each new year in the log.\n"
     "\n"
     "Files: Lumatrak.CFG (settings, read first), LMTRKyy.IDX and LMTRKyy.DAT\n"
-    "(the statistics of year yy). Names are matched ignoring case.\n";
+    "(the statistics of year yy). Names are matched ignoring case; a new file\n"
+    "gets its name as typed.\n";
 
 }  // namespace lumatrak

@@ -26,7 +26,13 @@ void ApplyDate(std::string argument, Clock& clock, Settings& settings) {
   (settings.startDate.valid() ? settings.endDate : settings.startDate) = date;
 }
 
+bool IsSwitch(int index) { return index == 4 || index == 5; }
+
 }  // namespace
+
+std::string FileSettingValue(std::string_view typed) {
+  return EqualsIgnoringCase(typed, "NONE") ? "NONE" : std::string(typed);
+}
 
 std::string& Settings::Field(int index) {
   switch (index) {
@@ -91,7 +97,9 @@ void ReadConfigurationFile(FileSystem& fs, Settings& settings) {
     if (start == std::string_view::npos) continue;  // empty or blank: not a value line
     line.remove_prefix(start);
     if (line[0] == '%') continue;
-    if (position <= kSettingCount) settings.Field(position) = UpperCase(line);
+    if (position <= kSettingCount) {
+      settings.Field(position) = IsSwitch(position) ? UpperCase(line) : FileSettingValue(line);
+    }
     ++position;
   }
   file->Close();
@@ -112,11 +120,11 @@ void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settin
     }
     std::string* field = settings.FieldForLetter(argument[1]);
     if (field == nullptr) continue;
-    const std::string value = UpperCase(std::string_view(argument).substr(2));
+    const std::string_view value = std::string_view(argument).substr(2);
     if (field == &settings.screen || field == &settings.separateTimes) {
-      ApplySwitch(*field, value);
+      ApplySwitch(*field, std::string(value));
     } else {
-      *field = value;
+      *field = FileSettingValue(value);
     }
   }
 }
@@ -136,6 +144,14 @@ bool ApplyLongOption(std::string_view argument, Settings& settings) {
     if (EqualsIgnoringCase(value, "auto")) settings.extra.logFormat = LogFormatChoice::kRecognise;
     if (EqualsIgnoringCase(value, "classic")) settings.extra.logFormat = LogFormatChoice::kClassic;
     if (EqualsIgnoringCase(value, "binkd")) settings.extra.logFormat = LogFormatChoice::kBinkd;
+    return true;
+  }
+  // The report's other outputs.
+  std::string* const file = name == "csv"    ? &settings.extra.csvFile
+                            : name == "html" ? &settings.extra.htmlFile
+                                             : nullptr;
+  if (file != nullptr) {
+    *file = value == "-" ? std::string() : FileSettingValue(value);
     return true;
   }
   return false;

@@ -13,11 +13,15 @@ namespace lumatrak {
 inline constexpr int kSettingCount = 8;
 inline constexpr char kConfigurationFile[] = "Lumatrak.CFG";
 
+// The long options ApplyLongOption takes, each "--name=value".
+inline constexpr const char* kLongOptionNames[] = {"log", "log-format", "csv", "html"};
+
 // How the harvest reads its logs: each as its first dated line shows, or
 // every log in the one format named.
 enum class LogFormatChoice { kRecognise, kClassic, kBinkd };
 
-// The settings beyond the eight, each set by a long option.
+// The settings beyond the eight, each set by a long option; file names as
+// typed, "NONE" for none and "" for standard output, as for the eight.
 struct LongSettings {
   // --log=NAME, repeatable: file names or shell-style patterns (* ? [...] in
   // the last part of the name), taken as typed. When there is one, they name
@@ -25,11 +29,15 @@ struct LongSettings {
   std::vector<std::string> logs;
   // --log-format=auto|classic|binkd
   LogFormatChoice logFormat = LogFormatChoice::kRecognise;
+  std::string csvFile = "NONE";   // --csv=FILE: the stored days as CSV
+  std::string htmlFile = "NONE";  // --html=FILE: the report as a web page
 };
 
-// Every choice a run depends on. Values are stored upper-cased and tested
-// only against "NONE" and "NO", exactly. An empty file name is a standard
-// stream.
+// Every choice a run depends on. File names are kept as typed (an existing
+// file is found ignoring case, a new one gets the typed name); a file setting
+// that reads NONE in any case is stored "NONE", and the two switches are
+// stored upper-cased, so each is tested against "NONE" or "NO" exactly. An
+// empty file name is a standard stream.
 struct Settings {
   std::string logFile = "MQ.LOG";
   std::string reportFile = "NONE";
@@ -64,6 +72,12 @@ void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settin
 
 // Applies one "--name=value" or "--name" argument; returns false for a name
 // it does not know, which the command line ignores like an unknown letter.
+// --csv and --html take a file name; "-", "" and a missing value mean
+// standard output.
 bool ApplyLongOption(std::string_view argument, Settings& settings);
+
+// A file setting's value as stored: the typed text, or "NONE" when it reads
+// NONE in any case (the whole text: "none " with a blank is a file name).
+std::string FileSettingValue(std::string_view typed);
 
 }  // namespace lumatrak

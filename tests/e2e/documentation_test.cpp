@@ -2,6 +2,7 @@
 // program accepts every option they name.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "e2e/e2e.h"
@@ -35,6 +36,31 @@ TEST(DocumentationTest, EveryOptionLetterIsDocumentedInBoth) {
   for (const char* flag : {"--help", "--version"}) {
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
     EXPECT_NE(manual.find(std::string("\\-\\-") + (flag + 2)), std::string::npos) << flag;
+  }
+}
+
+TEST(DocumentationTest, EveryLongOptionIsDocumentedInBoth) {
+  const std::string manual = ManualPage();
+  RunOptions options;
+  const RunResult help = RunBinary(LUMATRAK_BINARY, {"--help"}, options);
+  ASSERT_EQ(help.exit_code, 0);
+  for (const char* name : kLongOptionNames) {
+    Settings settings;
+    EXPECT_TRUE(ApplyLongOption(std::string("--") + name + "=x", settings)) << name;
+    EXPECT_NE(help.out.find(std::string("  --") + name + "="), std::string::npos) << name;
+    // An entry of its own in the OPTIONS section: ".BI \-\-log\-format= format".
+    std::string roff_name;
+    for (const char* c = name; *c != '\0'; ++c) roff_name += *c == '-' ? "\\-" : std::string(1, *c);
+    EXPECT_NE(manual.find("\n.BI \\-\\-" + roff_name + "= "), std::string::npos) << name;
+  }
+  // And --help names no long option the program does not take.
+  const std::regex long_option("  --([a-z-]+)");
+  for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), long_option);
+       it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1];
+    if (name == "help" || name == "version") continue;
+    Settings settings;
+    EXPECT_TRUE(ApplyLongOption("--" + name + "=x", settings)) << name;
   }
 }
 

@@ -19,8 +19,7 @@ inline RunOptions OptionsIn(const TempDir& dir) {
   return options;
 }
 
-// Harvest arguments for a log outside the store's directory. The name is
-// upper-cased like every option value and found again ignoring case.
+// Harvest arguments for a log outside the store's directory, named as typed.
 inline std::vector<std::string> HarvestArgs(const std::string& log) { return {"-S-", "-L" + log}; }
 
 // The report over every generated day, after a harvest of `log`.

@@ -23,7 +23,7 @@ TEST_F(ProgramTest, HelpAndVersionTouchNoFile) {
     const RunResult r = Run({flag, "1/1/94", "1/2/94", "-Rrep.txt"});
     EXPECT_EQ(r.exit_code, 0) << flag;
     EXPECT_FALSE(r.out.empty()) << flag;
-    EXPECT_FALSE(Exists("REP.TXT")) << flag;
+    EXPECT_FALSE(Exists("rep.txt")) << flag;
   }
   EXPECT_NE(Run({"--version"}).out.find("lumatrak "), std::string::npos);
   EXPECT_NE(Run({"--help"}).out.find("Usage: lumatrak"), std::string::npos);

@@ -89,7 +89,7 @@ TEST_F(ReportE2eTest, ScreenOffShowsNothingOnTheTerminal) {
   const RunResult r = RunOnTerminal("-S- -Rrep.txt 1/5/97 1/31/97", "stdout.txt");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.find("Lumatrak"), std::string::npos) << r.out;
-  EXPECT_EQ(Read("REP.TXT"), kReport);
+  EXPECT_EQ(Read("rep.txt"), kReport);
   EXPECT_EQ(Read("stdout.txt"), "");
 }
 
@@ -117,7 +117,7 @@ TEST_F(ReportE2eTest, NoReportWithOneDate) {
   const RunResult r = Run({"-R", "-Rrep.txt", "1/5/97"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(Exists("REP.TXT"));
+  EXPECT_FALSE(Exists("rep.txt"));
 }
 
 TEST_F(ReportE2eTest, ReportFileThatCannotBeCreatedStopsTheRun) {
@@ -147,7 +147,7 @@ TEST_F(ReportE2eTest, HarvestedLogIsReportedAndHarvestedOnlyOnce) {
   for (int run = 1; run <= 2; ++run) {
     const RunResult r = Run({"-Rrep.txt", "-S-", "3/1/94", "3/31/94"}, options);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(Read("REP.TXT"), expected) << "run " << run;
+    EXPECT_EQ(Read("rep.txt"), expected) << "run " << run;
   }
 }
 

@@ -54,7 +54,7 @@ class ReportFixture : public ::testing::Test {
   }
 
   // The text of a report file as it was written.
-  std::string ReportText(const std::string& name = "REP.TXT") const { return fs_.Read(name); }
+  std::string ReportText(const std::string& name = "rep.txt") const { return fs_.Read(name); }
 
   // What the screen shows, one CR LF after each line, to compare with files.
   std::string ScreenText() const {
@@ -64,7 +64,7 @@ class ReportFixture : public ::testing::Test {
   }
 
   // The systems the report file lists, one address per line.
-  std::string ReportedSystems(const std::string& name = "REP.TXT") const {
+  std::string ReportedSystems(const std::string& name = "rep.txt") const {
     std::string systems;
     const std::string text = fs_.Read(name);
     size_t begin = 0;

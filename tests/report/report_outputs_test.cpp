@@ -52,15 +52,15 @@ TEST_F(ReportOutputsTest, EveryActiveOutputGetsTheSameLines) {
   AddressFilters filters;
   LoadSettings(platform, {"-Rrep.txt", "-Psecond.txt", "1/5/97", "1/5/97"}, settings, filters);
   RunReport(platform, settings, filters);
-  EXPECT_EQ(ReportText("REP.TXT"), kExpected);
-  EXPECT_EQ(ReportText("SECOND.TXT"), kExpected);
+  EXPECT_EQ(ReportText("rep.txt"), kExpected);
+  EXPECT_EQ(ReportText("second.txt"), kExpected);
   std::string shown;
   for (const std::string& line : screen.lines) shown += line + "\r\n";
   EXPECT_EQ(shown, kExpected);
   EXPECT_EQ(screen.clears, 1);
   // The files come before the screen.
-  EXPECT_TRUE(screen.files_at_clear.contains("REP.TXT"));
-  EXPECT_TRUE(screen.files_at_clear.contains("SECOND.TXT"));
+  EXPECT_TRUE(screen.files_at_clear.contains("rep.txt"));
+  EXPECT_TRUE(screen.files_at_clear.contains("second.txt"));
 }
 
 TEST_F(ReportOutputsTest, ScreenOnlyByDefault) {
@@ -86,12 +86,13 @@ TEST_F(ReportOutputsTest, EmptyNameIsStandardOutput) {
 TEST_F(ReportOutputsTest, ExistingReportFileIsReplaced) {
   fs_.WriteFile("REP.TXT", std::string(5000, 'x'));
   Report({"-Rrep.txt", "1/5/97", "1/5/97"});
-  EXPECT_EQ(ReportText(), kExpected);
+  EXPECT_EQ(ReportText("REP.TXT"), kExpected);  // found ignoring case
+  EXPECT_FALSE(fs_.Exists("rep.txt"));
 }
 
 TEST_F(ReportOutputsTest, OnlyExactNoneTurnsAFileOff) {
   Report({"-Rnone ", "-Pnone", "1/5/97", "1/5/97"});
-  EXPECT_EQ(ReportText("NONE "), kExpected);
+  EXPECT_EQ(ReportText("none "), kExpected);
   EXPECT_FALSE(fs_.Exists("NONE"));
 }
 
@@ -107,10 +108,10 @@ TEST_F(ReportOutputsTest, SecondFileThatCannotBeCreatedStopsBeforeTheScreen) {
     FAIL() << "no stop";
   } catch (const FatalIoError& e) {
     EXPECT_EQ(e.number(), ENOSPC);
-    EXPECT_EQ(e.file(), "SECOND.TXT");
+    EXPECT_EQ(e.file(), "second.txt");
   }
-  EXPECT_TRUE(fs_.Exists("REP.TXT"));
-  EXPECT_FALSE(fs_.Exists("SECOND.TXT"));
+  EXPECT_TRUE(fs_.Exists("rep.txt"));
+  EXPECT_FALSE(fs_.Exists("second.txt"));
   EXPECT_EQ(console_.clears, 0);
 }
 

@@ -33,7 +33,7 @@ class RunReportTest : public ReportFixture {
     }
   }
 
-  bool NothingWritten() const { return !fs_.Exists("REP.TXT") && console_.clears == 0; }
+  bool NothingWritten() const { return !fs_.Exists("rep.txt") && console_.clears == 0; }
 };
 
 TEST_F(RunReportTest, WorkedExampleCombinedLayout) {
@@ -76,14 +76,14 @@ Totals:
 
 TEST_F(RunReportTest, OneDateOrNoneWritesNothing) {
   StoreWorkedExample();
-  fs_.WriteFile("REP.TXT", "an older report");
+  fs_.WriteFile("rep.txt", "an older report");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-Rrep.txt", "-Psecond.txt"},
         std::vector<std::string>{"-Rrep.txt", "-Psecond.txt", "1/5/97"},
         std::vector<std::string>{"-Rrep.txt", "-Psecond.txt", "1/5/97", "0/5/97"}}) {
     Report(args);
     EXPECT_EQ(ReportText(), "an older report");
-    EXPECT_FALSE(fs_.Exists("SECOND.TXT"));
+    EXPECT_FALSE(fs_.Exists("second.txt"));
     EXPECT_EQ(console_.clears, 0);
     EXPECT_TRUE(console_.lines.empty());
   }
@@ -181,10 +181,10 @@ TEST_F(RunReportTest, DatesOutsideTheIndex) {
       {"12/40/97", "12/40/97", ""},
   };
   for (const auto& c : cases) {
-    fs_.Remove("REP.TXT");
+    fs_.Remove("rep.txt");
     Report({"-Rrep.txt", c.start, c.end});
     if (*c.systems == '\0') {
-      EXPECT_FALSE(fs_.Exists("REP.TXT")) << c.start;
+      EXPECT_FALSE(fs_.Exists("rep.txt")) << c.start;
     } else {
       EXPECT_EQ(ReportedSystems(), c.systems) << c.start;
     }

@@ -16,7 +16,7 @@ TEST(LogOptionsTest, LogIsRepeatableAndKeptAsTyped) {
   const Settings s =
       Parse({"--log=/var/log/binkd/binkd*", "-Lmq.log", "--log=old/Binkd.1", "--log=", "--log"});
   EXPECT_EQ(s.extra.logs, (std::vector<std::string>{"/var/log/binkd/binkd*", "old/Binkd.1"}));
-  EXPECT_EQ(s.logFile, "MQ.LOG");  // -L keeps its meaning
+  EXPECT_EQ(s.logFile, "mq.log");  // -L keeps its meaning
 }
 
 TEST(LogOptionsTest, LongNamesAreNotCutToAText) {

@@ -35,15 +35,15 @@ TEST_F(SettingsTest, DefaultsWithoutConfigurationOrArguments) {
   EXPECT_FALSE(s.endDate.valid());
 }
 
-TEST_F(SettingsTest, ConfigurationValuesArePositionalAndUpperCased) {
+TEST_F(SettingsTest, ConfigurationValuesArePositionalNamesAsTyped) {
   Config(
       "% comment\r\n  % indented comment\r\nd:\\mail\\mq.log\r\nrep.txt\r\n\r\n   \r\n"
       "second.txt\r\nno\r\n");
   const Settings s = Load();
-  EXPECT_EQ(s.logFile, "D:\\MAIL\\MQ.LOG");
-  EXPECT_EQ(s.reportFile, "REP.TXT");
-  EXPECT_EQ(s.secondReportFile, "SECOND.TXT");  // empty and blank lines are skipped
-  EXPECT_EQ(s.screen, "NO");
+  EXPECT_EQ(s.logFile, "d:\\mail\\mq.log");
+  EXPECT_EQ(s.reportFile, "rep.txt");
+  EXPECT_EQ(s.secondReportFile, "second.txt");  // empty and blank lines are skipped
+  EXPECT_EQ(s.screen, "NO");                    // a switch is upper-cased
   EXPECT_EQ(s.separateTimes, "NO");
   EXPECT_EQ(s.fileRequestLog, "FREQ.LST");
 }
@@ -51,7 +51,7 @@ TEST_F(SettingsTest, ConfigurationValuesArePositionalAndUpperCased) {
 TEST_F(SettingsTest, ConfigurationKeepsTrailingBlanksAndTabs) {
   Config("x\nnone \n\t\n");
   const Settings s = Load();
-  EXPECT_EQ(s.reportFile, "NONE ");  // not "NONE": the report file stays on
+  EXPECT_EQ(s.reportFile, "none ");  // not "NONE": the report file stays on
   EXPECT_EQ(s.secondReportFile, "\t");
 }
 
@@ -68,7 +68,7 @@ TEST_F(SettingsTest, ConfigurationOnlyCommentsChangesNothing) {
 
 TEST_F(SettingsTest, ConfigurationFoundInAnyCase) {
   fs_.WriteFile("LUMATRAK.cfg", "other.log\n");
-  EXPECT_EQ(Load().logFile, "OTHER.LOG");
+  EXPECT_EQ(Load().logFile, "other.log");
 }
 
 struct OptionCase {
@@ -79,11 +79,12 @@ struct OptionCase {
 
 TEST_F(SettingsTest, Options) {
   const OptionCase cases[] = {
-      {{"-ld:\\x.log"}, 1, "D:\\X.LOG"},
-      {{"-Lmail/mq.log"}, 1, "MAIL/MQ.LOG"},
+      {{"-ld:\\x.log"}, 1, "d:\\x.log"},
+      {{"-Lmail/mq.log"}, 1, "mail/mq.log"},
       {{"-R"}, 2, ""},
-      {{"-rreport.txt"}, 2, "REPORT.TXT"},
-      {{"-Pp.txt"}, 3, "P.TXT"},
+      {{"-rreport.txt"}, 2, "report.txt"},
+      {{"-rReport.Txt"}, 2, "Report.Txt"},
+      {{"-Pp.txt"}, 3, "p.txt"},
       {{"-S-"}, 4, "NO"},
       {{"-s-"}, 4, "NO"},
       {{"-S-", "-S+"}, 4, "YES"},
@@ -93,11 +94,13 @@ TEST_F(SettingsTest, Options) {
       {{"-t+"}, 5, "YES"},
       {{"-T", "-T-"}, 5, "NO"},
       {{"-Tyes"}, 5, "NO"},
-      {{"-Iign.lst"}, 6, "IGN.LST"},
-      {{"-Xonly.lst"}, 7, "ONLY.LST"},
+      {{"-Iign.lst"}, 6, "ign.lst"},
+      {{"-Xonly.lst"}, 7, "only.lst"},
       {{"-Fnone"}, 8, "NONE"},
+      {{"-FNoNe"}, 8, "NONE"},
+      {{"-Fnone "}, 8, "none "},              // a whole value only
       {{"-Zzz", "-", "--foo"}, 1, "MQ.LOG"},  // unknown letters and "-" alone are ignored
-      {{"-L" + std::string(300, 'a')}, 1, std::string(253, 'A')},  // arguments are cut to 255
+      {{"-L" + std::string(300, 'a')}, 1, std::string(253, 'a')},  // arguments are cut to 255
   };
   for (const OptionCase& c : cases) {
     Settings s = Load(c.args);
@@ -109,7 +112,54 @@ TEST_F(SettingsTest, CommandLineOverridesConfiguration) {
   Config("x.log\nnone\nnone\nno\n");
   const Settings s = Load({"-S+", "-Ly.log"});
   EXPECT_EQ(s.screen, "YES");
-  EXPECT_EQ(s.logFile, "Y.LOG");
+  EXPECT_EQ(s.logFile, "y.log");
+}
+
+TEST_F(SettingsTest, ConfigurationNoneInAnyCase) {
+  Config("x.log\nNone\nnOnE\nYes\nno\nnone\nNONE \nNone\n");
+  const Settings s = Load();
+  EXPECT_EQ(s.reportFile, "NONE");
+  EXPECT_EQ(s.secondReportFile, "NONE");
+  EXPECT_EQ(s.screen, "YES");
+  EXPECT_EQ(s.separateTimes, "NO");
+  EXPECT_EQ(s.ignoreListFile, "NONE");
+  EXPECT_EQ(s.exclusiveListFile, "NONE ");  // with a blank it names a file
+  EXPECT_EQ(s.fileRequestLog, "NONE");
+}
+
+struct LongOptionCase {
+  std::vector<std::string> args;
+  std::string csv;
+  std::string html;
+};
+
+TEST_F(SettingsTest, LongOptions) {
+  const LongOptionCase cases[] = {
+      {{}, "NONE", "NONE"},
+      {{"--csv=March.csv", "--html=web/March.HTML"}, "March.csv", "web/March.HTML"},
+      {{"--csv=-", "--html=-"}, "", ""},  // standard output
+      {{"--csv=", "--html"}, "", ""},
+      {{"--csv=a.csv", "--csv=none"}, "NONE", "NONE"},  // a later option wins
+      {{"--html=a", "--html=None"}, "NONE", "NONE"},
+      {{"--csv=none ", "--html=x=y.html"}, "none ", "x=y.html"},
+      {{"--CSV=a.csv", "--csvfile=a", "-csv=b"}, "NONE", "NONE"},           // names are exact
+      {{"--csv=" + std::string(300, 'c')}, std::string(300, 'c'), "NONE"},  // not cut
+  };
+  for (const LongOptionCase& c : cases) {
+    const Settings s = Load(c.args);
+    EXPECT_EQ(s.extra.csvFile, c.csv) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(s.extra.htmlFile, c.html) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST_F(SettingsTest, LongOptionsLeaveTheEightAlone) {
+  const Settings s = Load({"--csv=a.csv", "--html=b.html", "1/1/94", "1/2/94"});
+  const Settings plain = Load({"1/1/94", "1/2/94"});
+  for (int k = 1; k <= kSettingCount; ++k) {
+    EXPECT_EQ(Settings(s).Field(k), Settings(plain).Field(k)) << k;
+  }
+  EXPECT_EQ(s.startDate, plain.startDate);
+  EXPECT_EQ(s.endDate, plain.endDate);
 }
 
 struct DateArgsCase {

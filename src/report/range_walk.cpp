@@ -1,7 +1,8 @@
-#include "report/report_walk.h"
+#include "report/range_walk.h"
 
 #include "store/format.h"
-#include "store/year_index.h"
+#include "store/statistics_store.h"
+#include "store/stored_day_reader.h"
 
 namespace lumatrak {
 namespace {
@@ -27,20 +28,32 @@ bool FindIndexedYear(StatisticsStore& store, WalkPosition& position, int end_yea
   return false;
 }
 
+void VisitDay(StoredDayReader& reader, const StatisticsStore& store, const WalkPosition& position,
+              StoredDayVisitor& visitor) {
+  reader.BeginDay(FileYear(position.year), store.index().At(position.month, position.day));
+  visitor.BeginDay({static_cast<uint16_t>(position.month), static_cast<uint16_t>(position.day),
+                    static_cast<uint16_t>(position.year)});
+  const uint8_t* records = nullptr;
+  while (const size_t count = reader.NextRecords(&records)) visitor.Records(records, count);
+  visitor.EndDay();
+}
+
 }  // namespace
 
 int FileYear(int year) { return year < 100 ? year : year - 100; }
 
-void ReadStoredRange(StatisticsStore& store, const DateTriple& start, const DateTriple& end,
-                     SystemList& list) {
+void WalkStoredRange(FileSystem& fs, const DateTriple& start, const DateTriple& end,
+                     StoredDayVisitor& visitor) {
+  StatisticsStore store(fs);
+  StoredDayReader reader(fs);
   WalkPosition position{start.month, start.day, start.year};
   if (!FindIndexedYear(store, position, end.year)) return;
   for (;;) {
     // Only a start date can lie outside the index; IsDayStored takes it as not stored.
     if (store.IsDayStored(position.month, position.day)) {
-      store.ReadStoredDay(list, FileYear(position.year), position.month, position.day);
+      VisitDay(reader, store, position, visitor);
     }
-    if (IsEnd(position, end)) return;
+    if (IsEnd(position, end)) break;
     if (position.day >= kDaysPerMonth) {
       position.day = 1;
       ++position.month;
@@ -48,10 +61,12 @@ void ReadStoredRange(StatisticsStore& store, const DateTriple& start, const Date
       ++position.day;
     }
     if (position.month > kMonths) {
+      reader.EndYear();
       position = {1, 1, position.year + 1};
-      if (!FindIndexedYear(store, position, end.year)) return;
+      if (!FindIndexedYear(store, position, end.year)) break;
     }
   }
+  reader.EndYear();
 }
 
 }  // namespace lumatrak

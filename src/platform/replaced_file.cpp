@@ -1,0 +1,59 @@
+#include "platform/replaced_file.h"
+
+namespace lumatrak {
+namespace {
+
+// Large enough that a write costs little per byte, small enough to stay in
+// the cache while it is filled.
+constexpr size_t kWriteChunk = 128 * 1024;
+
+}  // namespace
+
+ReplacedFile::ReplacedFile(FileSystem& fs, const std::string& name)
+    : fs_(fs), name_(name), temporary_(name.empty() ? "" : name + ".tmp") {
+  try {
+    file_ = OpenOrStop(fs_, temporary_, OpenMode::kCreate);
+  } catch (...) {
+    // A create that failed half-way may have left the file.
+    if (!temporary_.empty()) fs_.Remove(temporary_);
+    throw;
+  }
+  pending_.reserve(kWriteChunk + 4096);
+}
+
+ReplacedFile::~ReplacedFile() {
+  if (committed_) return;
+  file_.reset();  // closed silently
+  if (!temporary_.empty()) fs_.Remove(temporary_);
+}
+
+void ReplacedFile::Write(std::string_view text) {
+  if (pending_.empty() && text.size() >= kWriteChunk) {
+    file_->Write(text.data(), text.size());  // large enough already: no copy
+    return;
+  }
+  pending_.append(text);
+  if (pending_.size() >= kWriteChunk) Flush();
+}
+
+void ReplacedFile::Flush() {
+  if (pending_.empty()) return;
+  file_->Write(pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+void ReplacedFile::Commit() {
+  Flush();
+  if (temporary_.empty()) {
+    file_->Close();
+    committed_ = true;
+    return;
+  }
+  file_->Sync();
+  file_->Close();
+  fs_.Rename(temporary_, name_);
+  committed_ = true;
+  fs_.SyncDirectoryOf(name_);
+}
+
+}  // namespace lumatrak

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace lumatrak {
+
+// An output file replaced whole: written to a temporary file beside it
+// (the name and ".tmp"), forced to the disk, renamed over the name, and the
+// directory forced too. Whatever fails, and whenever the object goes before
+// Commit, the temporary is removed: the name holds the previous file or the
+// new one, never a part of one. The name "" is standard output, written
+// straight through.
+class ReplacedFile {
+ public:
+  // Creates the temporary file; throws FatalIoError when it cannot.
+  ReplacedFile(FileSystem& fs, const std::string& name);
+  ~ReplacedFile();
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+  // Collects the text; it reaches the file in large writes. Throws FatalIoError.
+  void Write(std::string_view text);
+  // Writes what is collected, syncs, closes and renames. Throws FatalIoError.
+  void Commit();
+
+ private:
+  void Flush();
+
+  FileSystem& fs_;
+  std::string name_;
+  std::string temporary_;  // "" for standard output
+  std::unique_ptr<File> file_;
+  std::string pending_;
+  bool committed_ = false;
+};
+
+}  // namespace lumatrak

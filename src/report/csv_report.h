@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/replaced_file.h"
+#include "report/report_model.h"
+
+namespace lumatrak {
+
+// The stored days as CSV (RFC 4180, CR LF line ends): a header row, then one
+// row per day and system that passes the address lists, in date then
+// address order, as the walk hands them on:
+//   date,address,bytes_sent,bytes_received,seconds_sent,seconds_received
+//   1994-03-14,1:234/56.7,900,61440,3,59
+// Dates are ISO 8601 with four-digit years (two-digit years 69 to 99 are
+// 1969 to 1999, the others 2000 to 2068); the address always has its point;
+// byte counts are the stored values exactly (whole numbers as digits, others
+// as the shortest decimal equal to them); seconds are whole numbers. The file
+// replaces an existing one whole; "" is standard output. A range with nothing
+// stored gives the header row alone.
+class CsvReport : public DayRowSink {
+ public:
+  static constexpr char kHeader[] =
+      "date,address,bytes_sent,bytes_received,seconds_sent,seconds_received\r\n";
+
+  // Starts the file with its header row. Throws FatalIoError.
+  CsvReport(FileSystem& fs, const std::string& name);
+
+  void Row(const DayRow& row) override;
+
+  // Puts the file in place of the old one. Throws FatalIoError; until it
+  // returns, the old file stays.
+  void Finish();
+
+ private:
+  // Rows are made in a block of their own, handed to the file when full.
+  static constexpr size_t kBlock = 128 * 1024;
+  static constexpr size_t kLongestRow = 512;  // a row of whole numbers is below 100
+
+  void Flush();
+
+  ReplacedFile file_;
+  DateTriple date_;
+  std::string dateText_;  // the date and its comma, made once a day
+  // Each system's address and its comma, made once a walk.
+  std::vector<std::string> addressTexts_;
+  std::string block_;
+  size_t used_ = 0;
+};
+
+}  // namespace lumatrak

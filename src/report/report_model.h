@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "filters/address_filters.h"
+#include "platform/file_system.h"
+#include "report/traffic_series.h"
+#include "store/exact_byte_sum.h"
+#include "store/node_address.h"
+#include "store/real6.h"
+#include "store/system_list.h"
+#include "text/date.h"
+
+namespace lumatrak {
+
+// The five totals of the systems that pass the address lists. Seconds are
+// summed wider than the per-system totals, so no total wraps.
+struct ReportTotals {
+  int64_t systems = 0;
+  __int128 sendSeconds = 0;
+  __int128 receiveSeconds = 0;
+  Real6 bytesSent;
+  Real6 bytesReceived;
+};
+
+// Everything the outputs show about a range: read once from the store,
+// rendered by the text report, the CSV and the HTML page alike.
+struct ReportModel {
+  DateTriple start;  // the range as the title shows it
+  DateTriple end;
+  // Whether the range holds a stored record at all, whatever the address
+  // lists let through; the text report is written only when it does.
+  bool anyStored = false;
+  std::vector<SystemTotals> systems;  // those that pass, in address order
+  ReportTotals totals;
+  TrafficSeries series;  // the bytes of the systems that pass, per step
+};
+
+// One system's stored traffic of one day, after the address lists.
+struct DayRow {
+  DateTriple date;  // the walk date: its year may be 100 to 109
+  NodeAddress address;
+  uint32_t system;  // the system's number in this walk: 0, 1, 2... as first met
+  const ExactByteSum& bytesSent;
+  const ExactByteSum& bytesReceived;
+  int64_t sendSeconds;
+  int64_t receiveSeconds;
+};
+
+// Takes the day rows as the walk makes them, in date then address order,
+// so no output needs to hold them.
+class DayRowSink {
+ public:
+  virtual ~DayRowSink() = default;
+  virtual void Row(const DayRow& row) = 0;
+};
+
+// Walks the stored days from start to end (start not after end), merging
+// each system's records in calendar and file order with sums equal to
+// AddReal6 applied record by record. A day's records of one system make one
+// row for `rows` when it is given. File errors throw FatalIoError.
+ReportModel BuildReportModel(FileSystem& fs, const DateTriple& start, const DateTriple& end,
+                             const AddressFilters& filters, DayRowSink* rows = nullptr);
+
+}  // namespace lumatrak

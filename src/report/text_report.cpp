@@ -1,0 +1,16 @@
+#include "report/text_report.h"
+
+#include "report/report_outputs.h"
+
+namespace lumatrak {
+
+void WriteTextReport(Platform& platform, const Settings& settings, const ReportModel& model) {
+  ReportOutputs outputs(platform, settings);
+  outputs.BeginReport();
+  for (const SystemTotals& system : model.systems) outputs.WriteSystemLine(system);
+  const ReportTotals& totals = model.totals;
+  outputs.EndReport(totals.systems, totals.sendSeconds, totals.receiveSeconds, totals.bytesSent,
+                    totals.bytesReceived);
+}
+
+}  // namespace lumatrak

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "report/report_model.h"
+#include "settings/settings.h"
+
+namespace lumatrak {
+
+// The text report of the model: title, column header, one line per system
+// that passes and the totals block, to each active output (the report file,
+// the second report file, the screen). Failures throw FatalIoError.
+void WriteTextReport(Platform& platform, const Settings& settings, const ReportModel& model);
+
+}  // namespace lumatrak
