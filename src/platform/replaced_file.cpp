@@ -1,5 +1,7 @@
 #include "platform/replaced_file.h"
 
+#include <cstring>
+
 namespace lumatrak {
 namespace {
 
@@ -18,7 +20,7 @@ ReplacedFile::ReplacedFile(FileSystem& fs, const std::string& name)
     if (!temporary_.empty()) fs_.Remove(temporary_);
     throw;
   }
-  pending_.reserve(kWriteChunk + 4096);
+  chunk_.resize(kWriteChunk);
 }
 
 ReplacedFile::~ReplacedFile() {
@@ -28,18 +30,24 @@ ReplacedFile::~ReplacedFile() {
 }
 
 void ReplacedFile::Write(std::string_view text) {
-  if (pending_.empty() && text.size() >= kWriteChunk) {
+  if (text.size() > kMaxRoom) {
+    Flush();
     file_->Write(text.data(), text.size());  // large enough already: no copy
     return;
   }
-  pending_.append(text);
-  if (pending_.size() >= kWriteChunk) Flush();
+  std::memcpy(Room(text.size()), text.data(), text.size());
+  Added(text.size());
+}
+
+char* ReplacedFile::Room(size_t n) {
+  if (used_ + n > chunk_.size()) Flush();
+  return chunk_.data() + used_;
 }
 
 void ReplacedFile::Flush() {
-  if (pending_.empty()) return;
-  file_->Write(pending_.data(), pending_.size());
-  pending_.clear();
+  if (used_ == 0) return;
+  file_->Write(chunk_.data(), used_);
+  used_ = 0;
 }
 
 void ReplacedFile::Commit() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -24,6 +25,13 @@ class ReplacedFile {
 
   // Collects the text; it reaches the file in large writes. Throws FatalIoError.
   void Write(std::string_view text);
+  // Room for up to `n` bytes (at most kMaxRoom) at the end of what is
+  // collected, for a caller that makes its text in place; Added then says
+  // how many of them it filled. Throws FatalIoError.
+  char* Room(size_t n);
+  void Added(size_t n) { used_ += n; }
+
+  static constexpr size_t kMaxRoom = 64 * 1024;
   // Writes what is collected, syncs, closes and renames. Throws FatalIoError.
   void Commit();
 
@@ -34,7 +42,8 @@ class ReplacedFile {
   std::string name_;
   std::string temporary_;  // "" for standard output
   std::unique_ptr<File> file_;
-  std::string pending_;
+  std::vector<char> chunk_;  // what is collected: the first used_ bytes
+  size_t used_ = 0;
   bool committed_ = false;
 };
 
