@@ -1,18 +1,19 @@
 #include "platform/replaced_file.h"
 
 #include <cstring>
+#include <utility>
 
 namespace lumatrak {
 namespace {
 
 // Large enough that a write costs little per byte, small enough to stay in
 // the cache while it is filled.
-constexpr size_t kWriteChunk = 128 * 1024;
+constexpr size_t kWriteChunk = 256 * 1024;
 
 }  // namespace
 
-ReplacedFile::ReplacedFile(FileSystem& fs, const std::string& name)
-    : fs_(fs), name_(name), temporary_(name.empty() ? "" : name + ".tmp") {
+ReplacedFile::ReplacedFile(FileSystem& fs, const std::string& name, uint64_t syncEvery)
+    : fs_(fs), name_(name), temporary_(name.empty() ? "" : name + ".tmp"), syncEvery_(syncEvery) {
   try {
     file_ = OpenOrStop(fs_, temporary_, OpenMode::kCreate);
   } catch (...) {
@@ -25,18 +26,18 @@ ReplacedFile::ReplacedFile(FileSystem& fs, const std::string& name)
 
 ReplacedFile::~ReplacedFile() {
   if (committed_) return;
-  file_.reset();  // closed silently
+  writeBehind_.reset();  // nothing more is written to a file about to go
+  file_.reset();         // closed silently
   if (!temporary_.empty()) fs_.Remove(temporary_);
 }
 
 void ReplacedFile::Write(std::string_view text) {
-  if (text.size() > kMaxRoom) {
-    Flush();
-    file_->Write(text.data(), text.size());  // large enough already: no copy
-    return;
+  while (!text.empty()) {
+    const size_t part = std::min(text.size(), kMaxRoom);
+    std::memcpy(Room(part), text.data(), part);
+    Added(part);
+    text.remove_prefix(part);
   }
-  std::memcpy(Room(text.size()), text.data(), text.size());
-  Added(text.size());
 }
 
 char* ReplacedFile::Room(size_t n) {
@@ -46,12 +47,24 @@ char* ReplacedFile::Room(size_t n) {
 
 void ReplacedFile::Flush() {
   if (used_ == 0) return;
-  file_->Write(chunk_.data(), used_);
+  // A file of more than one chunk is written behind, by a thread of its own.
+  if (!writeBehind_) {
+    writeBehind_.emplace(*file_, kWriteChunk, temporary_.empty() ? 0 : syncEvery_);
+  }
+  std::vector<char> next = writeBehind_->Take();
+  writeBehind_->Hand(std::exchange(chunk_, std::move(next)), used_);
   used_ = 0;
 }
 
 void ReplacedFile::Commit() {
-  Flush();
+  if (writeBehind_) {
+    Flush();
+    writeBehind_->Finish();
+    writeBehind_.reset();
+  } else if (used_ > 0) {
+    file_->Write(chunk_.data(), used_);  // all of it in one write: no thread needed
+    used_ = 0;
+  }
   if (temporary_.empty()) {
     file_->Close();
     committed_ = true;
