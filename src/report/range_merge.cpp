@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "store/coding.h"
 #include "store/format.h"
@@ -31,9 +32,9 @@ int32_t Seconds(const uint8_t* field) { return static_cast<int32_t>(DecodeFixed3
 
 }  // namespace
 
-RangeMerge::RangeMerge(const AddressFilters& filters, TrafficSeries& series, DayRowSink* rows)
+RangeMerge::RangeMerge(const AddressFilters& filters, DayTarget days, DayRowSink* rows)
     : filters_(filters),
-      series_(series),
+      days_(std::move(days)),
       rows_(rows),
       buckets_(size_t{1} << kInitialBucketBits, Bucket{0, kEmptyBucket}),
       hashShift_(64 - kInitialBucketBits) {}
@@ -61,6 +62,7 @@ void RangeMerge::Merge(const uint8_t* records, size_t count) {
   // system's sums could change them, so each would be reloaded per record.
   ExactByteSum daySent = daySent_;
   ExactByteSum dayReceived = dayReceived_;
+  uint8_t signBits = 0;
   const uint8_t* record = records;
   for (size_t i = 0; i < count; ++i, record += kDayRecordSize) {
     const uint64_t key = AddressKey(record);
@@ -70,6 +72,7 @@ void RangeMerge::Merge(const uint8_t* records, size_t count) {
     HotSums& hot = hot_[slot];
     const uint8_t* sent = record + kBytesSentOffset;
     const uint8_t* received = record + kBytesReceivedOffset;
+    signBits |= sent[5] | received[5];
     int64_t sentWhole;
     int64_t receivedWhole;
     const bool sentIsWhole = exact_sum::SmallWholeNumber(sent, &sentWhole);
@@ -106,6 +109,7 @@ void RangeMerge::Merge(const uint8_t* records, size_t count) {
   }
   daySent_ = daySent;
   dayReceived_ = dayReceived;
+  if ((signBits & 0x80) != 0) anySignBit_ = true;
 }
 
 uint64_t RangeMerge::Hash(uint64_t key) {
@@ -131,6 +135,50 @@ const RangeMerge::Bucket& RangeMerge::AddSystem(size_t bucket, uint64_t key) {
   if (hot_.size() * 2 <= buckets_.size()) return buckets_[bucket];
   Reorder();
   return BucketOf(key);
+}
+
+uint32_t RangeMerge::FindSlot(uint64_t key) const {
+  const size_t mask = buckets_.size() - 1;
+  for (size_t bucket = static_cast<size_t>(Hash(key) >> hashShift_);;
+       bucket = (bucket + 1) & mask) {
+    const Bucket& b = buckets_[bucket];
+    if (b.slot == kEmptyBucket || (b.keyAndPasses & ~kPassesBit) == key) return b.slot;
+  }
+}
+
+bool RangeMerge::TryAppend(const RangeMerge& later) {
+  const auto appendable = [&later](int64_t earlier, int64_t added) {
+    return !later.anySignBit_ && earlier != exact_sum::kNotWhole && added != exact_sum::kNotWhole &&
+           earlier + added < exact_sum::kLimit;
+  };
+  for (size_t j = 0; j < later.cold_.size(); ++j) {
+    const uint32_t slot = FindSlot(later.cold_[j].key);
+    if (slot == kEmptyBucket) continue;  // new here: its sums start from zero either way
+    if (!appendable(hot_[slot].bytesSent, later.hot_[j].bytesSent) ||
+        !appendable(hot_[slot].bytesReceived, later.hot_[j].bytesReceived)) {
+      return false;
+    }
+  }
+  for (size_t j = 0; j < later.cold_.size(); ++j) {
+    const HotSums& added = later.hot_[j];
+    const ColdSums& addedCold = later.cold_[j];
+    const bool known = FindSlot(addedCold.key) != kEmptyBucket;
+    const uint32_t slot = BucketOf(addedCold.key).slot;
+    HotSums& sums = hot_[slot];
+    if (known) {
+      sums.bytesSent += added.bytesSent;
+      sums.bytesReceived += added.bytesReceived;
+      sums.sendSeconds += added.sendSeconds;
+      sums.receiveSeconds += added.receiveSeconds;
+    } else {
+      sums = added;
+      cold_[slot].bytesSent = addedCold.bytesSent;
+      cold_[slot].bytesReceived = addedCold.bytesReceived;
+    }
+  }
+  anyRecord_ = anyRecord_ || later.anyRecord_;
+  anySignBit_ = anySignBit_ || later.anySignBit_;
+  return true;
 }
 
 void RangeMerge::Reorder() {
@@ -178,7 +226,7 @@ void RangeMerge::EmitRow() {
 
 void RangeMerge::EndDay() {
   if (rows_ != nullptr) EmitRow();
-  series_.AddDay(date_, daySent_.Value(), dayReceived_.Value());
+  days_({date_, daySent_.Value(), dayReceived_.Value()});
   // New systems are few after the first days; ordering them in costs a
   // sort, so it waits until they are a sixteenth of all.
   if ((hot_.size() - ordered_) * 16 > hot_.size()) Reorder();

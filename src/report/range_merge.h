@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "filters/address_filters.h"
 #include "report/range_walk.h"
 #include "report/report_model.h"
-#include "report/traffic_series.h"
 #include "store/exact_byte_sum.h"
 #include "store/real6.h"
 #include "store/system_list.h"
@@ -22,11 +22,22 @@ namespace lumatrak {
 // in address order (renewed when many have come since): a day's records come
 // in address order, so the sums are met in the order they lie in memory.
 // Memory grows with the systems, not with the records.
+//
+// A long range can be merged in two parts at once, each by a merge of its
+// own, the later part's merge then appended to the earlier's (TryAppend).
 class RangeMerge : public StoredDayVisitor {
  public:
-  // `series` receives each day's bytes of the systems that pass; `rows`,
-  // when given, one row per day and system that passes.
-  RangeMerge(const AddressFilters& filters, TrafficSeries& series, DayRowSink* rows);
+  // A walked day's bytes, of the systems that pass the address lists.
+  struct DayTraffic {
+    DateTriple date;
+    Real6 bytesSent;
+    Real6 bytesReceived;
+  };
+  using DayTarget = std::function<void(const DayTraffic&)>;
+
+  // `days` receives each walked day's bytes; `rows`, when given, one row per
+  // day and system that passes.
+  RangeMerge(const AddressFilters& filters, DayTarget days, DayRowSink* rows);
 
   void BeginDay(const DateTriple& date) override;
   void Records(const uint8_t* records, size_t count) override;
@@ -36,6 +47,17 @@ class RangeMerge : public StoredDayVisitor {
   bool anyRecord() const { return anyRecord_; }
   // The merged systems that pass the address lists, in address order.
   std::vector<SystemTotals> PassingSystems() const;
+
+  // Adds the sums of `later`, a merge of the stored days that follow this
+  // merge's, when each sum so made is certainly the one this merge would
+  // reach by walking on over those days itself: a system's byte sums are
+  // whole numbers on both sides, the later one made of values none of them
+  // negative, and the total below 2^40; the sum then only rises on the way,
+  // from one whole number below 2^40 in magnitude to another, so AddReal6
+  // would have rounded none of the steps. Seconds add as integers. Returns
+  // false, changing nothing, when some sum is not so; the caller then walks
+  // the later days with this merge.
+  bool TryAppend(const RangeMerge& later);
 
  private:
   // What every record adds to (the whole parts of the exact sums).
@@ -63,6 +85,8 @@ class RangeMerge : public StoredDayVisitor {
   // The bucket of the key's system, adding the system when it is new.
   const Bucket& BucketOf(uint64_t key);
   const Bucket& AddSystem(size_t bucket, uint64_t key);
+  // The slot of the key's system; kEmptyBucket when it has none.
+  uint32_t FindSlot(uint64_t key) const;
   static uint64_t Hash(uint64_t key);
   // Puts the systems in address order and builds the table anew, with room
   // for the systems to double.
@@ -70,9 +94,12 @@ class RangeMerge : public StoredDayVisitor {
   void EmitRow();
 
   const AddressFilters& filters_;
-  TrafficSeries& series_;
+  DayTarget days_;
   DayRowSink* rows_;
   bool anyRecord_ = false;
+  // Whether a byte count with its sign bit set was met (a negative number or
+  // a negative zero): sums may then fall on the way as well as rise.
+  bool anySignBit_ = false;
 
   std::vector<HotSums> hot_;  // by slot
   std::vector<ColdSums> cold_;
