@@ -60,8 +60,11 @@ class RangeMerge : public StoredDayVisitor {
   bool TryAppend(const RangeMerge& later);
 
  private:
-  // What every record adds to (the whole parts of the exact sums).
-  struct alignas(32) HotSums {
+  // What every record reads and adds to: the system's key, to tell it from
+  // others in the table, and the whole parts of its exact sums, together in
+  // 40 bytes, so that finding a system and adding to it touch one place.
+  struct HotSums {
+    uint64_t keyAndPasses;  // the key, with kPassesBit when the system passes
     int64_t bytesSent = 0;
     int64_t bytesReceived = 0;
     int64_t sendSeconds = 0;
@@ -69,23 +72,17 @@ class RangeMerge : public StoredDayVisitor {
   };
   // The rest of a system.
   struct ColdSums {
-    uint64_t key;
     uint32_t number;  // 0, 1, 2... in the order the systems were first met
     Real6 bytesSent;  // the sums once they are no longer whole numbers
     Real6 bytesReceived;
-    bool passes;
-  };
-  struct Bucket {
-    uint64_t keyAndPasses;  // the key, with kPassesBit when the system passes
-    uint32_t slot;          // index into hot_ and cold_; kEmptyBucket for none
   };
 
   template <bool kRows>
   void Merge(const uint8_t* records, size_t count);
-  // The bucket of the key's system, adding the system when it is new.
-  const Bucket& BucketOf(uint64_t key);
-  const Bucket& AddSystem(size_t bucket, uint64_t key);
-  // The slot of the key's system; kEmptyBucket when it has none.
+  // The slot of the key's system, adding the system when it is new.
+  uint32_t SlotOf(uint64_t key);
+  uint32_t AddSystem(size_t bucket, uint64_t key);
+  // The slot of the key's system; kNoSlot when it has none.
   uint32_t FindSlot(uint64_t key) const;
   static uint64_t Hash(uint64_t key);
   // Puts the systems in address order and builds the table anew, with room
@@ -104,7 +101,10 @@ class RangeMerge : public StoredDayVisitor {
   std::vector<HotSums> hot_;  // by slot
   std::vector<ColdSums> cold_;
   size_t ordered_ = 0;  // how many slots from the first lie in address order
-  std::vector<Bucket> buckets_;
+  // The hash table: each bucket one more than the slot of its system, 0 for
+  // none. Four bytes a bucket keep it small enough for the processor's
+  // cache, where each record's look-up lands at random.
+  std::vector<uint32_t> buckets_;
   int hashShift_;
 
   // The current day.
