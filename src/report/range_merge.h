@@ -15,10 +15,11 @@ namespace lumatrak {
 
 // Merges the records of the walked days per system, each system's records
 // in the order the walk brings them, so that every sum equals AddReal6
-// applied record by record. A record finds its system through a hash table
-// rather than a search of the ordered list, and what a record adds to (the
-// whole-number byte sums and the seconds) lies in 32 bytes per system, so
-// that a hub's systems stay in the processor's cache. The systems are kept
+// applied record by record. A record finds its system through a small hash
+// table rather than a search of the ordered list, and what a record reads
+// and adds to (the system's key, the whole-number byte sums and the seconds)
+// lies in 40 bytes per system, so that a hub's systems stay in the
+// processor's cache. The systems are kept
 // in address order (renewed when many have come since): a day's records come
 // in address order, so the sums are met in the order they lie in memory.
 // Memory grows with the systems, not with the records.
