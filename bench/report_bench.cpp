@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/posix_file_system.h"
+#include "report/csv_report.h"
+#include "report/report_model.h"
 #include "report/run_report.h"
 #include "settings/settings.h"
 #include "store/statistics_store.h"
@@ -113,6 +116,52 @@ void BM_CsvTenYears(benchmark::State& state) {
   ReportTenYears(state, settings);
 }
 BENCHMARK(BM_CsvTenYears)->Unit(benchmark::kMillisecond);
+
+// Files whose bytes go nowhere: what is left of writing the CSV is making it.
+class DiscardingFile : public File {
+ public:
+  size_t Read(char*, size_t) override { return 0; }
+  void Write(const char*, size_t) override {}
+  void Seek(uint64_t) override {}
+  uint64_t Size() override { return 0; }
+  void Truncate(uint64_t) override {}
+  void Sync() override {}
+  void Close() override {}
+  const std::string& name() const override { return name_; }
+
+ private:
+  std::string name_ = "discarded";
+};
+
+class DiscardingFileSystem : public FileSystem {
+ public:
+  using FileSystem::Open;
+  std::unique_ptr<File> Open(const std::string&, OpenMode, OpenOutcome*) override {
+    return std::make_unique<DiscardingFile>();
+  }
+  void Rename(const std::string&, const std::string&) override {}
+  void Remove(const std::string&) override {}
+  void SyncDirectoryOf(const std::string&) override {}
+  std::unique_ptr<FileLock> LockFile(const std::string&) override { return nullptr; }
+};
+
+// The CSV's own work, the walk and the text, without the disk (the fake
+// file system of the tests is no yardstick here: it copies a growing file
+// in memory). BM_CsvTenYears takes the time of writing the bytes and forcing
+// them to the disk too.
+void BM_CsvTenYearsDiscarded(benchmark::State& state) {
+  TenYearStore& store = Store();
+  DiscardingFileSystem nowhere;
+  const AddressFilters filters;
+  for (auto _ : state) {
+    CsvReport csv(nowhere, "report.csv");
+    BuildReportModel(store.fs(), {1, 1, kFirstYear}, {12, 31, kFirstYear + kYears - 1}, filters,
+                     &csv);
+    csv.Finish();
+  }
+  state.SetItemsProcessed(state.iterations() * store.records());
+}
+BENCHMARK(BM_CsvTenYearsDiscarded)->Unit(benchmark::kMillisecond);
 
 void BM_HtmlTenYears(benchmark::State& state) {
   Settings settings;

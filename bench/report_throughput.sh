@@ -7,8 +7,11 @@
 #   bench/report_throughput.sh [BUILD_DIR] [RUNS] [YEARS]
 #
 # BUILD_DIR holds the lumatrak binary and bench/lumatrak_generate_store
-# (default build/default); each timing is the best of RUNS runs (default 5).
-# The store lives in a temporary directory that is removed at the end.
+# (default build/default); each timing is the best of RUNS runs (default 5),
+# shown with the processor time of that run: the report merges a long range
+# on two threads, so its time depends on a second core being free, which
+# the line "two threads" measures with a busy loop. The store lives in a
+# temporary directory that is removed at the end.
 set -euo pipefail
 
 build=${1:-build/default}
@@ -30,12 +33,19 @@ first=1/1/90
 last=12/31/$(((90 + years - 1) % 100))
 data_bytes=$(cat LMTRK*.Dat | wc -c)
 
-# Wall microseconds of a command run in the store directory.
-seconds_of() {
-  local TIMEFORMAT=%6R seconds
-  seconds=$({ time "$@" >/dev/null 2>"$work/err.txt"; } 2>&1) ||
+# Wall and processor microseconds of a command run in the store directory.
+times_of() {
+  local TIMEFORMAT='%6R %6U %6S' times
+  times=$({ time "$@" >/dev/null 2>"$work/err.txt"; } 2>&1) ||
     { echo "$* failed: $(cat "$work/err.txt")" >&2; exit 1; }
-  awk -v s="$seconds" 'BEGIN { printf "%d", s * 1e6 }'
+  awk -v t="$times" 'BEGIN { split(t, f, " "); printf "%d %d", f[1] * 1e6, (f[2] + f[3]) * 1e6 }'
+}
+
+# Wall microseconds alone.
+seconds_of() {
+  local times
+  times=$(times_of "$@") || exit 1
+  printf "%s" "${times%% *}"
 }
 
 peak_kb() {
@@ -45,15 +55,24 @@ peak_kb() {
 
 # The best of `runs` runs, the contenders taking turns so that none gets a
 # quieter moment of the machine than the others.
-declare -A best
+declare -A best cpu
 contenders=(cat text csv html)
 run_one() {
   case $1 in
-    cat) seconds_of sh -c 'cat LMTRK*.Dat >/dev/null' ;;
-    text) seconds_of "$lumatrak" -S- -Rreport.txt "$first" "$last" ;;
-    csv) seconds_of "$lumatrak" -S- --csv=report.csv "$first" "$last" ;;
-    html) seconds_of "$lumatrak" -S- --html=report.html "$first" "$last" ;;
+    cat) times_of sh -c 'cat LMTRK*.Dat >/dev/null' ;;
+    text) times_of "$lumatrak" -S- -Rreport.txt "$first" "$last" ;;
+    csv) times_of "$lumatrak" -S- --csv=report.csv "$first" "$last" ;;
+    html) times_of "$lumatrak" -S- --html=report.html "$first" "$last" ;;
   esac
+}
+# Two busy threads: 2.00 when both run at once, 1.00 when they take turns.
+parallelism() {
+  local TIMEFORMAT='%6R %6U %6S' times
+  times=$({ time {
+    for _ in 1 2; do awk 'BEGIN { for (i = 0; i < 3e6; i++) s += i }' & done
+    wait
+  }; } 2>&1)
+  awk -v t="$times" 'BEGIN { split(t, f, " "); printf "%.2f", (f[2] + f[3]) / f[1] }'
 }
 supports() { "$lumatrak" --help | grep -q -- "--$1="; }
 active=()
@@ -64,16 +83,21 @@ done
 cat LMTRK*.Dat >/dev/null  # every timing starts from the page cache
 for ((i = 0; i < runs; i++)); do
   for c in "${active[@]}"; do
-    us=$(run_one "$c")
-    if [[ -z "${best[$c]:-}" || $us -lt ${best[$c]} ]]; then best[$c]=$us; fi
+    read -r us cpu_us <<<"$(run_one "$c")"
+    if [[ -z "${best[$c]:-}" || $us -lt ${best[$c]} ]]; then
+      best[$c]=$us
+      cpu[$c]=$cpu_us
+    fi
   done
 done
 
 printf "store:   %d years, %d records, %d bytes of day data, best of %d runs\n" \
   "$years" "$records" "$data_bytes" "$runs"
+printf "two threads: %s processor seconds a second\n" "$(parallelism)"
 printf "cat:     %.3f s\n" "$(awk -v u="${best[cat]}" 'BEGIN { print u / 1e6 }')"
-awk -v u="${best[text]}" -v c="${best[cat]}" -v kb="$(peak_kb "$lumatrak" -S- -Rreport.txt "$first" "$last")" \
-  'BEGIN { printf "report:  %.3f s, %.2f times cat, peak RSS %d KB\n", u / 1e6, u / c, kb }'
+awk -v u="${best[text]}" -v p="${cpu[text]}" -v c="${best[cat]}" \
+  -v kb="$(peak_kb "$lumatrak" -S- -Rreport.txt "$first" "$last")" \
+  'BEGIN { printf "report:  %.3f s (processor %.3f s), %.2f times cat, peak RSS %d KB\n", u / 1e6, p / 1e6, u / c, kb }'
 if [[ -f report.csv ]]; then
   # What writing a file of the CSV's size and forcing it to the disk costs
   # at least, whatever makes its bytes.
@@ -84,9 +108,9 @@ fi
 for c in csv html; do
   [[ -n "${best[$c]:-}" ]] || { echo "$c:     not supported by this binary"; continue; }
   file=report.$c
-  awk -v name="$c:" -v u="${best[$c]}" -v t="${best[text]}" -v size="$(stat -c %s "$file")" \
-    -v kb="$(peak_kb "$lumatrak" -S- "--$c=$file" "$first" "$last")" \
-    'BEGIN { printf "%-8s %.3f s, %.2f times the report, %d bytes, peak RSS %d KB\n", name, u / 1e6, u / t, size, kb }'
+  awk -v name="$c:" -v u="${best[$c]}" -v p="${cpu[$c]}" -v t="${best[text]}" \
+    -v size="$(stat -c %s "$file")" -v kb="$(peak_kb "$lumatrak" -S- "--$c=$file" "$first" "$last")" \
+    'BEGIN { printf "%-8s %.3f s (processor %.3f s), %.2f times the report, %d bytes, peak RSS %d KB\n", name, u / 1e6, p / 1e6, u / t, size, kb }'
 done
 if [[ -n "${floor:-}" ]]; then
   awk -v f="$floor" -v t="${best[text]}" -v c="${best[csv]}" \

@@ -100,7 +100,9 @@ std::optional<FaultPlan> ParseFaultPlan(const std::string& text) {
 }
 
 int FaultInjectingFileSystem::Count(FileOp op) {
-  const long call = ++calls_[static_cast<int>(op)];
+  // Each call gets a number of its own, also when threads call at once, so
+  // exactly one call is the k-th.
+  const long call = calls_[static_cast<int>(op)].fetch_add(1) + 1;
   if (!plan_ || fired_ || plan_->op != op || plan_->k != call) return 0;
   fired_ = true;
   return plan_->error;

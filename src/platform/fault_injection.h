@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -35,7 +36,7 @@ class FaultInjectingFileSystem : public FileSystem {
 
   void Arm(const FaultPlan& plan) { plan_ = plan; }
   bool fired() const { return fired_; }
-  long Calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
+  long Calls(FileOp op) const { return calls_[static_cast<int>(op)].load(); }
 
   using FileSystem::Open;
   std::unique_ptr<File> Open(const std::string& name, OpenMode mode, OpenOutcome* outcome) override;
@@ -56,8 +57,9 @@ class FaultInjectingFileSystem : public FileSystem {
  private:
   FileSystem& base_;
   std::optional<FaultPlan> plan_;
-  bool fired_ = false;
-  std::array<long, kFileOpCount> calls_{};
+  // Outputs are written, and reports merged, by more than one thread.
+  std::atomic<bool> fired_ = false;
+  std::array<std::atomic<long>, kFileOpCount> calls_{};
 };
 
 }  // namespace lumatrak

@@ -1,16 +1,19 @@
 #include "platform/replaced_file.h"
 
+#include <cstring>
+#include <utility>
+
 namespace lumatrak {
 namespace {
 
 // Large enough that a write costs little per byte, small enough to stay in
 // the cache while it is filled.
-constexpr size_t kWriteChunk = 128 * 1024;
+constexpr size_t kWriteChunk = 256 * 1024;
 
 }  // namespace
 
-ReplacedFile::ReplacedFile(FileSystem& fs, const std::string& name)
-    : fs_(fs), name_(name), temporary_(name.empty() ? "" : name + ".tmp") {
+ReplacedFile::ReplacedFile(FileSystem& fs, const std::string& name, uint64_t syncEvery)
+    : fs_(fs), name_(name), temporary_(name.empty() ? "" : name + ".tmp"), syncEvery_(syncEvery) {
   try {
     file_ = OpenOrStop(fs_, temporary_, OpenMode::kCreate);
   } catch (...) {
@@ -18,32 +21,50 @@ ReplacedFile::ReplacedFile(FileSystem& fs, const std::string& name)
     if (!temporary_.empty()) fs_.Remove(temporary_);
     throw;
   }
-  pending_.reserve(kWriteChunk + 4096);
+  chunk_.resize(kWriteChunk);
 }
 
 ReplacedFile::~ReplacedFile() {
   if (committed_) return;
-  file_.reset();  // closed silently
+  writeBehind_.reset();  // nothing more is written to a file about to go
+  file_.reset();         // closed silently
   if (!temporary_.empty()) fs_.Remove(temporary_);
 }
 
 void ReplacedFile::Write(std::string_view text) {
-  if (pending_.empty() && text.size() >= kWriteChunk) {
-    file_->Write(text.data(), text.size());  // large enough already: no copy
-    return;
+  while (!text.empty()) {
+    const size_t part = std::min(text.size(), kMaxRoom);
+    std::memcpy(Room(part), text.data(), part);
+    Added(part);
+    text.remove_prefix(part);
   }
-  pending_.append(text);
-  if (pending_.size() >= kWriteChunk) Flush();
+}
+
+char* ReplacedFile::Room(size_t n) {
+  if (used_ + n > chunk_.size()) Flush();
+  return chunk_.data() + used_;
 }
 
 void ReplacedFile::Flush() {
-  if (pending_.empty()) return;
-  file_->Write(pending_.data(), pending_.size());
-  pending_.clear();
+  if (used_ == 0) return;
+  // A file of more than one chunk is written behind, by a thread of its own.
+  if (!writeBehind_) {
+    writeBehind_.emplace(*file_, kWriteChunk, temporary_.empty() ? 0 : syncEvery_);
+  }
+  std::vector<char> next = writeBehind_->Take();
+  writeBehind_->Hand(std::exchange(chunk_, std::move(next)), used_);
+  used_ = 0;
 }
 
 void ReplacedFile::Commit() {
-  Flush();
+  if (writeBehind_) {
+    Flush();
+    writeBehind_->Finish();
+    writeBehind_.reset();
+  } else if (used_ > 0) {
+    file_->Write(chunk_.data(), used_);  // all of it in one write: no thread needed
+    used_ = 0;
+  }
   if (temporary_.empty()) {
     file_->Close();
     committed_ = true;

@@ -35,19 +35,21 @@ class CsvReport : public DayRowSink {
   void Finish();
 
  private:
-  // Rows are made in a block of their own, handed to the file when full.
-  static constexpr size_t kBlock = 128 * 1024;
-  static constexpr size_t kLongestRow = 512;  // a row of whole numbers is below 100
+  // A row of whole numbers is at most 106 characters; texts are copied
+  // whole, beyond their ends, since a fixed length copies quicker.
+  static constexpr size_t kLongestRow = 160;
 
-  void Flush();
+  // A text made once and copied into many rows: a day's date, a system's
+  // address, each with its comma.
+  struct FieldText {
+    char text[31];
+    uint8_t size = 0;
+  };
 
   ReplacedFile file_;
   DateTriple date_;
-  std::string dateText_;  // the date and its comma, made once a day
-  // Each system's address and its comma, made once a walk.
-  std::vector<std::string> addressTexts_;
-  std::string block_;
-  size_t used_ = 0;
+  FieldText dateText_;
+  std::vector<FieldText> addressTexts_;  // by system number, made when first needed
 };
 
 }  // namespace lumatrak

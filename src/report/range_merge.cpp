@@ -1,7 +1,7 @@
 #include "report/range_merge.h"
 
 #include <algorithm>
-#include <numeric>
+#include <utility>
 
 #include "store/coding.h"
 #include "store/format.h"
@@ -9,8 +9,8 @@
 namespace lumatrak {
 namespace {
 
-constexpr uint32_t kEmptyBucket = ~uint32_t{0};
-// Keys hold 56 bits; the top bit of a bucket's key says whether it passes.
+constexpr uint32_t kNoSlot = ~uint32_t{0};
+// Keys hold 56 bits; the top bit of a system's key says whether it passes.
 constexpr uint64_t kPassesBit = uint64_t{1} << 63;
 constexpr int kInitialBucketBits = 10;
 
@@ -27,15 +27,22 @@ NodeAddress AddressOfKey(uint64_t key) {
           static_cast<uint16_t>(key >> 16), static_cast<uint16_t>(key)};
 }
 
+// The 48 bits of a Real6 inside a record, read as eight bytes (which the
+// compiler makes one load): the record goes on past either byte count.
+uint64_t RealBits(const uint8_t* field) {
+  static_assert(kBytesReceivedOffset + 8 <= kDayRecordSize);
+  return DecodeFixed64(field) & ((uint64_t{1} << 48) - 1);
+}
+
 int32_t Seconds(const uint8_t* field) { return static_cast<int32_t>(DecodeFixed32(field)); }
 
 }  // namespace
 
-RangeMerge::RangeMerge(const AddressFilters& filters, TrafficSeries& series, DayRowSink* rows)
+RangeMerge::RangeMerge(const AddressFilters& filters, DayTarget days, DayRowSink* rows)
     : filters_(filters),
-      series_(series),
+      days_(std::move(days)),
       rows_(rows),
-      buckets_(size_t{1} << kInitialBucketBits, Bucket{0, kEmptyBucket}),
+      buckets_(size_t{1} << kInitialBucketBits, 0),
       hashShift_(64 - kInitialBucketBits) {}
 
 void RangeMerge::BeginDay(const DateTriple& date) {
@@ -61,19 +68,22 @@ void RangeMerge::Merge(const uint8_t* records, size_t count) {
   // system's sums could change them, so each would be reloaded per record.
   ExactByteSum daySent = daySent_;
   ExactByteSum dayReceived = dayReceived_;
+  uint64_t signBits = 0;
   const uint8_t* record = records;
   for (size_t i = 0; i < count; ++i, record += kDayRecordSize) {
     const uint64_t key = AddressKey(record);
-    const Bucket& bucket = BucketOf(key);
-    const uint32_t slot = bucket.slot;
-    const bool passes = (bucket.keyAndPasses & kPassesBit) != 0;
+    const uint32_t slot = SlotOf(key);
     HotSums& hot = hot_[slot];
+    const bool passes = (hot.keyAndPasses & kPassesBit) != 0;
     const uint8_t* sent = record + kBytesSentOffset;
     const uint8_t* received = record + kBytesReceivedOffset;
+    const uint64_t sentBits = RealBits(sent);
+    const uint64_t receivedBits = RealBits(received);
+    signBits |= sentBits | receivedBits;
     int64_t sentWhole;
     int64_t receivedWhole;
-    const bool sentIsWhole = exact_sum::SmallWholeNumber(sent, &sentWhole);
-    const bool receivedIsWhole = exact_sum::SmallWholeNumber(received, &receivedWhole);
+    const bool sentIsWhole = exact_sum::SmallWholeNumberOfBits(sentBits, &sentWhole);
+    const bool receivedIsWhole = exact_sum::SmallWholeNumberOfBits(receivedBits, &receivedWhole);
     if (!(sentIsWhole && exact_sum::TryAddWhole(hot.bytesSent, sentWhole))) {
       exact_sum::Add(hot.bytesSent, cold_[slot].bytesSent, sent);
     }
@@ -106,6 +116,7 @@ void RangeMerge::Merge(const uint8_t* records, size_t count) {
   }
   daySent_ = daySent;
   dayReceived_ = dayReceived;
+  if ((signBits >> 47 & 1) != 0) anySignBit_ = true;
 }
 
 uint64_t RangeMerge::Hash(uint64_t key) {
@@ -113,36 +124,86 @@ uint64_t RangeMerge::Hash(uint64_t key) {
   return key * 0x9E3779B97F4A7C15u;
 }
 
-const RangeMerge::Bucket& RangeMerge::BucketOf(uint64_t key) {
+inline uint32_t RangeMerge::SlotOf(uint64_t key) {
   const size_t mask = buckets_.size() - 1;
   for (size_t bucket = static_cast<size_t>(Hash(key) >> hashShift_);;
        bucket = (bucket + 1) & mask) {
-    const Bucket& b = buckets_[bucket];
-    if ((b.keyAndPasses & ~kPassesBit) == key && b.slot != kEmptyBucket) return b;
-    if (b.slot == kEmptyBucket) return AddSystem(bucket, key);
+    const uint32_t entry = buckets_[bucket];
+    if (entry == 0) return AddSystem(bucket, key);
+    if ((hot_[entry - 1].keyAndPasses & ~kPassesBit) == key) return entry - 1;
   }
 }
 
-const RangeMerge::Bucket& RangeMerge::AddSystem(size_t bucket, uint64_t key) {
+uint32_t RangeMerge::AddSystem(size_t bucket, uint64_t key) {
   const bool passes = PassesAddressFilters(AddressOfKey(key), filters_);
-  hot_.push_back({});
-  cold_.push_back({key, static_cast<uint32_t>(cold_.size()), Real6(), Real6(), passes});
-  buckets_[bucket] = {key | (passes ? kPassesBit : 0), static_cast<uint32_t>(hot_.size() - 1)};
-  if (hot_.size() * 2 <= buckets_.size()) return buckets_[bucket];
+  hot_.push_back({key | (passes ? kPassesBit : 0)});
+  cold_.push_back({static_cast<uint32_t>(cold_.size()), Real6(), Real6()});
+  const auto slot = static_cast<uint32_t>(hot_.size() - 1);
+  buckets_[bucket] = slot + 1;
+  if (hot_.size() * 2 <= buckets_.size()) return slot;
   Reorder();
-  return BucketOf(key);
+  return FindSlot(key);
+}
+
+uint32_t RangeMerge::FindSlot(uint64_t key) const {
+  const size_t mask = buckets_.size() - 1;
+  for (size_t bucket = static_cast<size_t>(Hash(key) >> hashShift_);;
+       bucket = (bucket + 1) & mask) {
+    const uint32_t entry = buckets_[bucket];
+    if (entry == 0) return kNoSlot;
+    if ((hot_[entry - 1].keyAndPasses & ~kPassesBit) == key) return entry - 1;
+  }
+}
+
+bool RangeMerge::TryAppend(const RangeMerge& later) {
+  const auto appendable = [&later](int64_t earlier, int64_t added) {
+    return !later.anySignBit_ && earlier != exact_sum::kNotWhole && added != exact_sum::kNotWhole &&
+           earlier + added < exact_sum::kLimit;
+  };
+  for (size_t j = 0; j < later.hot_.size(); ++j) {
+    const uint32_t slot = FindSlot(later.hot_[j].keyAndPasses & ~kPassesBit);
+    if (slot == kNoSlot) continue;  // new here: its sums start from zero either way
+    if (!appendable(hot_[slot].bytesSent, later.hot_[j].bytesSent) ||
+        !appendable(hot_[slot].bytesReceived, later.hot_[j].bytesReceived)) {
+      return false;
+    }
+  }
+  for (size_t j = 0; j < later.hot_.size(); ++j) {
+    const HotSums& added = later.hot_[j];
+    const ColdSums& addedCold = later.cold_[j];
+    const uint64_t key = added.keyAndPasses & ~kPassesBit;
+    const bool known = FindSlot(key) != kNoSlot;
+    const uint32_t slot = SlotOf(key);
+    HotSums& sums = hot_[slot];
+    if (known) {
+      sums.bytesSent += added.bytesSent;
+      sums.bytesReceived += added.bytesReceived;
+      sums.sendSeconds += added.sendSeconds;
+      sums.receiveSeconds += added.receiveSeconds;
+    } else {
+      sums = added;
+      cold_[slot].bytesSent = addedCold.bytesSent;
+      cold_[slot].bytesReceived = addedCold.bytesReceived;
+    }
+  }
+  anyRecord_ = anyRecord_ || later.anyRecord_;
+  anySignBit_ = anySignBit_ || later.anySignBit_;
+  return true;
 }
 
 void RangeMerge::Reorder() {
-  std::vector<uint32_t> order(hot_.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return cold_[a].key < cold_[b].key; });
+  // Keys beside their slots, so that the sort compares what it moves.
+  std::vector<std::pair<uint64_t, uint32_t>> order;
+  order.reserve(hot_.size());
+  for (uint32_t slot = 0; slot < hot_.size(); ++slot) {
+    order.emplace_back(hot_[slot].keyAndPasses & ~kPassesBit, slot);
+  }
+  std::sort(order.begin(), order.end());
   std::vector<HotSums> hot;
   std::vector<ColdSums> cold;
   hot.reserve(hot_.size() * 2);
   cold.reserve(hot_.size() * 2);
-  for (const uint32_t slot : order) {
+  for (const auto& [key, slot] : order) {
     hot.push_back(hot_[slot]);
     cold.push_back(cold_[slot]);
   }
@@ -153,13 +214,12 @@ void RangeMerge::Reorder() {
     buckets_.resize(buckets_.size() * 2);
     --hashShift_;
   }
-  std::fill(buckets_.begin(), buckets_.end(), Bucket{0, kEmptyBucket});
+  std::fill(buckets_.begin(), buckets_.end(), 0);
   const size_t mask = buckets_.size() - 1;
-  for (size_t slot = 0; slot < cold_.size(); ++slot) {
-    const uint64_t key = cold_[slot].key;
-    size_t bucket = static_cast<size_t>(Hash(key) >> hashShift_);
-    while (buckets_[bucket].slot != kEmptyBucket) bucket = (bucket + 1) & mask;
-    buckets_[bucket] = {key | (cold_[slot].passes ? kPassesBit : 0), static_cast<uint32_t>(slot)};
+  for (size_t slot = 0; slot < hot_.size(); ++slot) {
+    size_t bucket = static_cast<size_t>(Hash(hot_[slot].keyAndPasses & ~kPassesBit) >> hashShift_);
+    while (buckets_[bucket] != 0) bucket = (bucket + 1) & mask;
+    buckets_[bucket] = static_cast<uint32_t>(slot + 1);
   }
 }
 
@@ -178,7 +238,7 @@ void RangeMerge::EmitRow() {
 
 void RangeMerge::EndDay() {
   if (rows_ != nullptr) EmitRow();
-  series_.AddDay(date_, daySent_.Value(), dayReceived_.Value());
+  days_({date_, daySent_.Value(), dayReceived_.Value()});
   // New systems are few after the first days; ordering them in costs a
   // sort, so it waits until they are a sixteenth of all.
   if ((hot_.size() - ordered_) * 16 > hot_.size()) Reorder();
@@ -186,17 +246,18 @@ void RangeMerge::EndDay() {
 
 std::vector<SystemTotals> RangeMerge::PassingSystems() const {
   std::vector<uint32_t> passing;
-  for (uint32_t slot = 0; slot < cold_.size(); ++slot) {
-    if (cold_[slot].passes) passing.push_back(slot);
+  for (uint32_t slot = 0; slot < hot_.size(); ++slot) {
+    if ((hot_[slot].keyAndPasses & kPassesBit) != 0) passing.push_back(slot);
   }
   std::sort(passing.begin(), passing.end(),
-            [&](uint32_t a, uint32_t b) { return cold_[a].key < cold_[b].key; });
+            [&](uint32_t a, uint32_t b) { return hot_[a].keyAndPasses < hot_[b].keyAndPasses; });
   std::vector<SystemTotals> systems;
   systems.reserve(passing.size());
   for (const uint32_t slot : passing) {
     const HotSums& hot = hot_[slot];
     const ColdSums& cold = cold_[slot];
-    systems.push_back({AddressOfKey(cold.key), exact_sum::Value(hot.bytesSent, cold.bytesSent),
+    systems.push_back({AddressOfKey(hot.keyAndPasses & ~kPassesBit),
+                       exact_sum::Value(hot.bytesSent, cold.bytesSent),
                        exact_sum::Value(hot.bytesReceived, cold.bytesReceived), hot.sendSeconds,
                        hot.receiveSeconds});
   }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "filters/address_filters.h"
 #include "report/range_walk.h"
 #include "report/report_model.h"
-#include "report/traffic_series.h"
 #include "store/exact_byte_sum.h"
 #include "store/real6.h"
 #include "store/system_list.h"
@@ -15,18 +15,30 @@ namespace lumatrak {
 
 // Merges the records of the walked days per system, each system's records
 // in the order the walk brings them, so that every sum equals AddReal6
-// applied record by record. A record finds its system through a hash table
-// rather than a search of the ordered list, and what a record adds to (the
-// whole-number byte sums and the seconds) lies in 32 bytes per system, so
-// that a hub's systems stay in the processor's cache. The systems are kept
+// applied record by record. A record finds its system through a small hash
+// table rather than a search of the ordered list, and what a record reads
+// and adds to (the system's key, the whole-number byte sums and the seconds)
+// lies in 40 bytes per system, so that a hub's systems stay in the
+// processor's cache. The systems are kept
 // in address order (renewed when many have come since): a day's records come
 // in address order, so the sums are met in the order they lie in memory.
 // Memory grows with the systems, not with the records.
+//
+// A long range can be merged in two parts at once, each by a merge of its
+// own, the later part's merge then appended to the earlier's (TryAppend).
 class RangeMerge : public StoredDayVisitor {
  public:
-  // `series` receives each day's bytes of the systems that pass; `rows`,
-  // when given, one row per day and system that passes.
-  RangeMerge(const AddressFilters& filters, TrafficSeries& series, DayRowSink* rows);
+  // A walked day's bytes, of the systems that pass the address lists.
+  struct DayTraffic {
+    DateTriple date;
+    Real6 bytesSent;
+    Real6 bytesReceived;
+  };
+  using DayTarget = std::function<void(const DayTraffic&)>;
+
+  // `days` receives each walked day's bytes; `rows`, when given, one row per
+  // day and system that passes.
+  RangeMerge(const AddressFilters& filters, DayTarget days, DayRowSink* rows);
 
   void BeginDay(const DateTriple& date) override;
   void Records(const uint8_t* records, size_t count) override;
@@ -37,9 +49,23 @@ class RangeMerge : public StoredDayVisitor {
   // The merged systems that pass the address lists, in address order.
   std::vector<SystemTotals> PassingSystems() const;
 
+  // Adds the sums of `later`, a merge of the stored days that follow this
+  // merge's, when each sum so made is certainly the one this merge would
+  // reach by walking on over those days itself: a system's byte sums are
+  // whole numbers on both sides, the later one made of values none of them
+  // negative, and the total below 2^40; the sum then only rises on the way,
+  // from one whole number below 2^40 in magnitude to another, so AddReal6
+  // would have rounded none of the steps. Seconds add as integers. Returns
+  // false, changing nothing, when some sum is not so; the caller then walks
+  // the later days with this merge.
+  bool TryAppend(const RangeMerge& later);
+
  private:
-  // What every record adds to (the whole parts of the exact sums).
-  struct alignas(32) HotSums {
+  // What every record reads and adds to: the system's key, to tell it from
+  // others in the table, and the whole parts of its exact sums, together in
+  // 40 bytes, so that finding a system and adding to it touch one place.
+  struct HotSums {
+    uint64_t keyAndPasses;  // the key, with kPassesBit when the system passes
     int64_t bytesSent = 0;
     int64_t bytesReceived = 0;
     int64_t sendSeconds = 0;
@@ -47,22 +73,18 @@ class RangeMerge : public StoredDayVisitor {
   };
   // The rest of a system.
   struct ColdSums {
-    uint64_t key;
     uint32_t number;  // 0, 1, 2... in the order the systems were first met
     Real6 bytesSent;  // the sums once they are no longer whole numbers
     Real6 bytesReceived;
-    bool passes;
-  };
-  struct Bucket {
-    uint64_t keyAndPasses;  // the key, with kPassesBit when the system passes
-    uint32_t slot;          // index into hot_ and cold_; kEmptyBucket for none
   };
 
   template <bool kRows>
   void Merge(const uint8_t* records, size_t count);
-  // The bucket of the key's system, adding the system when it is new.
-  const Bucket& BucketOf(uint64_t key);
-  const Bucket& AddSystem(size_t bucket, uint64_t key);
+  // The slot of the key's system, adding the system when it is new.
+  uint32_t SlotOf(uint64_t key);
+  uint32_t AddSystem(size_t bucket, uint64_t key);
+  // The slot of the key's system; kNoSlot when it has none.
+  uint32_t FindSlot(uint64_t key) const;
   static uint64_t Hash(uint64_t key);
   // Puts the systems in address order and builds the table anew, with room
   // for the systems to double.
@@ -70,14 +92,20 @@ class RangeMerge : public StoredDayVisitor {
   void EmitRow();
 
   const AddressFilters& filters_;
-  TrafficSeries& series_;
+  DayTarget days_;
   DayRowSink* rows_;
   bool anyRecord_ = false;
+  // Whether a byte count with its sign bit set was met (a negative number or
+  // a negative zero): sums may then fall on the way as well as rise.
+  bool anySignBit_ = false;
 
   std::vector<HotSums> hot_;  // by slot
   std::vector<ColdSums> cold_;
   size_t ordered_ = 0;  // how many slots from the first lie in address order
-  std::vector<Bucket> buckets_;
+  // The hash table: each bucket one more than the slot of its system, 0 for
+  // none. Four bytes a bucket keep it small enough for the processor's
+  // cache, where each record's look-up lands at random.
+  std::vector<uint32_t> buckets_;
   int hashShift_;
 
   // The current day.

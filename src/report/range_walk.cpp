@@ -42,6 +42,17 @@ void VisitDay(StoredDayReader& reader, const StatisticsStore& store, const WalkP
 
 int FileYear(int year) { return year < 100 ? year : year - 100; }
 
+int64_t WalkPositionNumber(const DateTriple& date) {
+  return (int64_t{date.year} * kMonths + date.month - 1) * kDaysPerMonth + date.day - 1;
+}
+
+DateTriple WalkPositionOfNumber(int64_t number) {
+  const int64_t months = number / kDaysPerMonth;
+  return {static_cast<uint16_t>(months % kMonths + 1),
+          static_cast<uint16_t>(number % kDaysPerMonth + 1),
+          static_cast<uint16_t>(months / kMonths)};
+}
+
 void WalkStoredRange(FileSystem& fs, const DateTriple& start, const DateTriple& end,
                      StoredDayVisitor& visitor) {
   StatisticsStore store(fs);

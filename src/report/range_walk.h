@@ -12,6 +12,10 @@ namespace lumatrak {
 // for the years after 99.
 int FileYear(int year);
 
+// The walk's positions, 12 x 31 a year, numbered in walk order.
+int64_t WalkPositionNumber(const DateTriple& date);
+DateTriple WalkPositionOfNumber(int64_t number);
+
 // What the walk hands on: each stored day of the range, in calendar order,
 // with its records in file order.
 class StoredDayVisitor {

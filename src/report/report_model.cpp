@@ -1,18 +1,36 @@
 #include "report/report_model.h"
 
+#include <exception>
+#include <thread>
+#include <vector>
+
 #include "report/range_merge.h"
 #include "report/range_walk.h"
+#include "store/year_index.h"
 
 namespace lumatrak {
+namespace {
 
-ReportModel BuildReportModel(FileSystem& fs, const DateTriple& start, const DateTriple& end,
-                             const AddressFilters& filters, DayRowSink* rows) {
+// A range shorter than this many walk positions is merged in one walk: a
+// second thread costs more than half of its records take.
+constexpr int64_t kShortestSplitRange = 2 * kDaysPerMonth;
+
+ReportModel EmptyModel(const DateTriple& start, const DateTriple& end) {
   ReportModel model;
   model.start = start;
   model.end = end;
   model.series = TrafficSeries(start, end);
-  RangeMerge merge(filters, model.series, rows);
-  WalkStoredRange(fs, start, end, merge);
+  return model;
+}
+
+RangeMerge::DayTarget IntoSeries(TrafficSeries& series) {
+  return [&series](const RangeMerge::DayTraffic& day) {
+    series.AddDay(day.date, day.bytesSent, day.bytesReceived);
+  };
+}
+
+// The model's systems and totals from the merge.
+void TakeSystems(const RangeMerge& merge, ReportModel& model) {
   model.anyStored = merge.anyRecord();
   model.systems = merge.PassingSystems();
   // In address order, as the text report adds them up.
@@ -23,6 +41,67 @@ ReportModel BuildReportModel(FileSystem& fs, const DateTriple& start, const Date
     model.totals.sendSeconds += system.sendSeconds;
     model.totals.receiveSeconds += system.receiveSeconds;
   }
+}
+
+}  // namespace
+
+ReportModel BuildReportModel(FileSystem& fs, const DateTriple& start, const DateTriple& end,
+                             const AddressFilters& filters, DayRowSink* rows) {
+  // Only a range whose ends both lie on the walk's grid is cut: the walk
+  // reads an end beyond it as it does, which a cut must not change.
+  const bool onGrid =
+      YearIndex::InRange(start.month, start.day) && YearIndex::InRange(end.month, end.day);
+  const int64_t first = WalkPositionNumber(start);
+  const int64_t last = WalkPositionNumber(end);
+  if (rows == nullptr && onGrid && last - first >= kShortestSplitRange) {
+    return BuildReportModelInTwoHalves(fs, start, end, filters,
+                                       WalkPositionOfNumber(first + (last - first + 1) / 2));
+  }
+  ReportModel model = EmptyModel(start, end);
+  RangeMerge merge(filters, IntoSeries(model.series), rows);
+  WalkStoredRange(fs, start, end, merge);
+  TakeSystems(merge, model);
+  return model;
+}
+
+ReportModel BuildReportModelInTwoHalves(FileSystem& fs, const DateTriple& start,
+                                        const DateTriple& end, const AddressFilters& filters,
+                                        const DateTriple& secondHalf, bool* redone) {
+  ReportModel model = EmptyModel(start, end);
+  RangeMerge first(filters, IntoSeries(model.series), nullptr);
+  // The second half's days reach the series only once the first half's
+  // have: a chart point may cover days of both.
+  std::vector<RangeMerge::DayTraffic> laterDays;
+  RangeMerge second(
+      filters, [&laterDays](const RangeMerge::DayTraffic& day) { laterDays.push_back(day); },
+      nullptr);
+  // The second walk's failure is carried to this thread, and thrown only
+  // when the first walk met none, as one walk would have met it later.
+  std::exception_ptr secondFailure;
+  std::thread secondWalk([&] {
+    try {
+      WalkStoredRange(fs, secondHalf, end, second);
+    } catch (...) {
+      secondFailure = std::current_exception();
+    }
+  });
+  try {
+    WalkStoredRange(fs, start, WalkPositionOfNumber(WalkPositionNumber(secondHalf) - 1), first);
+  } catch (...) {
+    secondWalk.join();
+    throw;
+  }
+  secondWalk.join();
+  if (secondFailure) std::rethrow_exception(secondFailure);
+  if (first.TryAppend(second)) {
+    for (const RangeMerge::DayTraffic& day : laterDays) {
+      model.series.AddDay(day.date, day.bytesSent, day.bytesReceived);
+    }
+  } else {
+    WalkStoredRange(fs, secondHalf, end, first);
+    if (redone != nullptr) *redone = true;
+  }
+  TakeSystems(first, model);
   return model;
 }
 

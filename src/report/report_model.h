@@ -60,7 +60,25 @@ class DayRowSink {
 // each system's records in calendar and file order with sums equal to
 // AddReal6 applied record by record. A day's records of one system make one
 // row for `rows` when it is given. File errors throw FatalIoError.
+//
+// Without rows, a range of two months or more is merged in two halves at
+// once (see BuildReportModelInTwoHalves): the rows must come in date order,
+// one half's after the other's, and only the merge of a range's systems can
+// be put together from its halves.
 ReportModel BuildReportModel(FileSystem& fs, const DateTriple& start, const DateTriple& end,
                              const AddressFilters& filters, DayRowSink* rows = nullptr);
+
+// The same model, without rows, from two merges at once: this thread merges
+// the walk positions from start up to the one before `secondHalf`, another
+// thread those from `secondHalf` to end (start before secondHalf, not after
+// end; both on the walk's grid of 12 x 31 positions), and the second merge
+// is appended to the first where every sum is certainly what one merge
+// would reach (see RangeMerge::TryAppend). Where one is not, the first
+// merge walks on over the second half itself, as one merge would, and
+// *redone (when given) is set. The failure the one walk would meet first
+// is the one thrown.
+ReportModel BuildReportModelInTwoHalves(FileSystem& fs, const DateTriple& start,
+                                        const DateTriple& end, const AddressFilters& filters,
+                                        const DateTriple& secondHalf, bool* redone = nullptr);
 
 }  // namespace lumatrak

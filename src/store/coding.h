@@ -24,4 +24,11 @@ inline uint32_t DecodeFixed32(const uint8_t* in) {
          (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
 }
 
+// Spelt out, so that the compiler makes it one load where the host allows.
+inline uint64_t DecodeFixed64(const uint8_t* in) {
+  return uint64_t{in[0]} | (uint64_t{in[1]} << 8) | (uint64_t{in[2]} << 16) |
+         (uint64_t{in[3]} << 24) | (uint64_t{in[4]} << 32) | (uint64_t{in[5]} << 40) |
+         (uint64_t{in[6]} << 48) | (uint64_t{in[7]} << 56);
+}
+
 }  // namespace lumatrak

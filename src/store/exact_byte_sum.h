@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "store/real6.h"
@@ -21,24 +22,33 @@ namespace exact_sum {
 inline constexpr int64_t kNotWhole = INT64_MIN;
 inline constexpr int64_t kLimit = int64_t{1} << 40;
 
-// The value of a stored Real6 when it is a whole number of magnitude below
-// 2^40; false otherwise (a fraction, or too large).
-inline bool SmallWholeNumber(const uint8_t* bytes, int64_t* value) {
-  const uint64_t bits = uint64_t{bytes[0]} | (uint64_t{bytes[1]} << 8) |
-                        (uint64_t{bytes[2]} << 16) | (uint64_t{bytes[3]} << 24) |
-                        (uint64_t{bytes[4]} << 32) | (uint64_t{bytes[5]} << 40);
+// The value of a stored Real6, given as its 48 bits read as a little-endian
+// number, when it is a whole number of magnitude below 2^40; false
+// otherwise (a fraction, or too large).
+inline bool SmallWholeNumberOfBits(uint64_t bits, int64_t* value) {
   const auto exponent = static_cast<unsigned>(bits & 0xFF);
-  // value = significand * 2^(exponent - 168), the significand 40 bits wide;
-  // the shift wraps to a large number for an exponent above 168.
+  // value = significand * 2^(exponent - 168), the significand 40 bits wide
+  // with its leading 1 (bit 39, where the sign is stored); the shift wraps
+  // to a large number for an exponent above 168.
   const unsigned shift = 168u - exponent;
-  const uint64_t significand = ((bits >> 8) & ((uint64_t{1} << 39) - 1)) | (uint64_t{1} << 39);
-  if (shift < Real6::kSignificandBits && (significand & ((uint64_t{1} << shift) - 1)) == 0) {
+  const uint64_t significand = (bits >> 8) | (uint64_t{1} << 39);
+  // Whole when no set bit lies below the binary point; the trailing zeros
+  // are at most 39, so a shift that passes is below 40.
+  if (shift <= static_cast<unsigned>(std::countr_zero(significand))) {
     const auto magnitude = static_cast<int64_t>(significand >> shift);
     *value = (bits >> 47) != 0 ? -magnitude : magnitude;
     return true;
   }
   *value = 0;
   return exponent == 0;
+}
+
+// The same from the 6 stored bytes.
+inline bool SmallWholeNumber(const uint8_t* bytes, int64_t* value) {
+  const uint64_t bits = uint64_t{bytes[0]} | (uint64_t{bytes[1]} << 8) |
+                        (uint64_t{bytes[2]} << 16) | (uint64_t{bytes[3]} << 24) |
+                        (uint64_t{bytes[4]} << 32) | (uint64_t{bytes[5]} << 40);
+  return SmallWholeNumberOfBits(bits, value);
 }
 
 // Adds a small whole number (from SmallWholeNumber) while the sum is whole

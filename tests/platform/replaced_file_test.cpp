@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -59,12 +60,61 @@ TEST(ReplacedFileTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
   }
 }
 
+// A file of many chunks is written by a thread of its own and forced to the
+// disk on the way; a failure there, at any write or sync, still stops the
+// run and leaves the old file whole.
+TEST(ReplacedFileTest, WrittenBehindAndSyncedOnTheWayAFailureStillLeavesTheOldFile) {
+  constexpr uint64_t kSyncEvery = 100000;
+  const auto writeLarge = [](FileSystem& fs) {
+    ReplacedFile file(fs, "out.csv", kSyncEvery);
+    for (int i = 0; i < 4000; ++i) {
+      std::memset(file.Room(1000), 'a' + i % 26, 1000);
+      file.Added(1000);
+    }
+    file.Write(std::string(200000, 'z'));  // more than one room at a time
+    file.Commit();
+  };
+  std::string expected;
+  for (int i = 0; i < 4000; ++i) expected.append(1000, static_cast<char>('a' + i % 26));
+  expected.append(200000, 'z');
+  long syncs = 0;
+  {
+    MemoryFileSystem fs;
+    FaultInjectingFileSystem counting(fs);
+    writeLarge(counting);
+    EXPECT_EQ(fs.Read("out.csv"), expected);
+    syncs = counting.Calls(FileOp::kSync);
+    EXPECT_GE(syncs, 10);  // forced on the way, then the final sync and the directory's
+  }
+  for (const FileOp op : {FileOp::kWrite, FileOp::kSync}) {
+    for (long k = 1;; ++k) {
+      MemoryFileSystem fs;
+      fs.WriteFile("out.csv", kOld);
+      FaultInjectingFileSystem faults(fs);
+      faults.Arm({op, k, 28});
+      bool stopped = false;
+      try {
+        writeLarge(faults);
+      } catch (const FatalIoError& e) {
+        stopped = true;
+        EXPECT_EQ(e.number(), 28);
+      }
+      if (!faults.fired()) break;
+      const std::string context = std::string(FileOpName(op)) + ":" + std::to_string(k);
+      EXPECT_TRUE(stopped) << context;
+      const bool afterRename = op == FileOp::kSync && k == syncs;
+      EXPECT_EQ(fs.Read("out.csv"), afterRename ? expected : kOld) << context;
+      EXPECT_EQ(fs.Names(), (std::set<std::string>{"out.csv"})) << context;
+    }
+  }
+}
+
 TEST(ReplacedFileTest, DroppedBeforeCommitLeavesTheOldFile) {
   MemoryFileSystem fs;
   fs.WriteFile("out.csv", kOld);
   {
-    ReplacedFile file(fs, "out.csv");
-    file.Write(std::string(300000, 'n'));
+    ReplacedFile file(fs, "out.csv", 1000);
+    file.Write(std::string(3000000, 'n'));  // on the way to the file and its disk
   }
   EXPECT_EQ(fs.Read("out.csv"), kOld);
   EXPECT_EQ(fs.Names(), (std::set<std::string>{"out.csv"}));

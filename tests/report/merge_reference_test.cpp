@@ -16,9 +16,12 @@
 #include "platform/console.h"
 #include "platform/memory_file_system.h"
 #include "platform/platform.h"
+#include "report/exact_decimal.h"
+#include "report/range_walk.h"
 #include "report/reference_report.h"
 #include "report/report_model.h"
 #include "report/run_report.h"
+#include "report/traffic_series.h"
 #include "settings/settings.h"
 #include "store/day_record.h"
 #include "store/format.h"
@@ -33,11 +36,23 @@ constexpr int64_t kTwoTo40 = int64_t{1} << 40;
 
 class RandomStore {
  public:
-  explicit RandomStore(uint64_t seed) : random_(seed) {}
+  // A plain store holds what harvests write: whole numbers, none negative,
+  // a few so large that two of them cross 2^40.
+  explicit RandomStore(uint64_t seed, bool plain = false) : random_(seed), plain_(plain) {}
 
   uint64_t Below(uint64_t n) { return random_() % n; }
 
   Real6 Value() {
+    if (plain_) {
+      switch (Below(8)) {
+        case 0:
+          return Real6();
+        case 1:
+          return Real6::FromInteger((kTwoTo40 >> 2) + static_cast<int64_t>(Below(kTwoTo40 >> 2)));
+        default:
+          return Real6::FromInteger(static_cast<int64_t>(Below(100000)));
+      }
+    }
     const bool negative = Below(4) == 0;
     switch (Below(12)) {
       case 0:
@@ -135,6 +150,37 @@ class RandomStore {
 
  private:
   std::mt19937_64 random_;
+  bool plain_;
+};
+
+// The systems of the reference merge that pass the lists, in address order.
+std::vector<SystemTotals> PassingSystems(const SystemList& list, const AddressFilters& filters) {
+  std::vector<SystemTotals> passing;
+  for (const SystemTotals& s : list) {
+    if (PassesAddressFilters(s.address, filters)) passing.push_back(s);
+  }
+  return passing;
+}
+
+// Every system's sums equal by value, also where the text cuts them.
+void ExpectSameSystems(const std::vector<SystemTotals>& actual,
+                       const std::vector<SystemTotals>& expected, const std::string& context) {
+  ASSERT_EQ(actual.size(), expected.size()) << context;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const SystemTotals& a = actual[i];
+    const SystemTotals& b = expected[i];
+    EXPECT_EQ(a.address, b.address) << context;
+    EXPECT_EQ(CompareReal6(a.bytesSent, b.bytesSent), 0) << context;
+    EXPECT_EQ(CompareReal6(a.bytesReceived, b.bytesReceived), 0) << context;
+    EXPECT_EQ(a.sendSeconds, b.sendSeconds) << context;
+    EXPECT_EQ(a.receiveSeconds, b.receiveSeconds) << context;
+  }
+}
+
+// Takes rows and drops them: a merge that makes rows walks the range in one go.
+class DroppedRows : public DayRowSink {
+ public:
+  void Row(const DayRow&) override {}
 };
 
 struct Outcome {
@@ -197,23 +243,16 @@ TEST(MergeReferenceTest, RandomStoresReportExactlyAsTheRecordByRecordMerge) {
       FixedClock clock({2024, 6, 1});
       Platform platform{fs, console, clock};
       if (!reference::MergeRange(platform, settled, list)) continue;
-      const ReportModel model = BuildReportModel(fs, settled.startDate, settled.endDate, filters);
-      std::vector<SystemTotals> passing;
-      for (const SystemTotals& s : list) {
-        if (PassesAddressFilters(s.address, filters)) passing.push_back(s);
+      const std::vector<SystemTotals> passing = PassingSystems(list, filters);
+      DroppedRows rows;
+      for (DayRowSink* sink :
+           {static_cast<DayRowSink*>(nullptr), static_cast<DayRowSink*>(&rows)}) {
+        const ReportModel model =
+            BuildReportModel(fs, settled.startDate, settled.endDate, filters, sink);
+        EXPECT_EQ(model.anyStored, !list.empty()) << context;
+        ExpectSameSystems(model.systems, passing, context);
       }
-      EXPECT_EQ(model.anyStored, !list.empty()) << context;
-      ASSERT_EQ(model.systems.size(), passing.size()) << context;
-      for (size_t i = 0; i < passing.size(); ++i) {
-        const SystemTotals& a = model.systems[i];
-        const SystemTotals& b = passing[i];
-        EXPECT_EQ(a.address, b.address) << context;
-        EXPECT_EQ(CompareReal6(a.bytesSent, b.bytesSent), 0) << context;
-        EXPECT_EQ(CompareReal6(a.bytesReceived, b.bytesReceived), 0) << context;
-        EXPECT_EQ(a.sendSeconds, b.sendSeconds) << context;
-        EXPECT_EQ(a.receiveSeconds, b.receiveSeconds) << context;
-        crossedWholeNumbers += b.bytesSent.Exponent() > 168;
-      }
+      for (const SystemTotals& s : passing) crossedWholeNumbers += s.bytesSent.Exponent() > 168;
     }
   }
   // The random stores made reports, and sums past the whole numbers.
@@ -254,6 +293,137 @@ TEST(MergeReferenceTest, OneSystemThroughEveryKindOfValue) {
     EXPECT_EQ(CompareReal6(model.systems[0].bytesSent, list.head().bytesSent), 0) << trial;
     EXPECT_EQ(CompareReal6(model.systems[0].bytesReceived, list.head().bytesReceived), 0) << trial;
   }
+}
+
+// One system's bytes in two halves, where appending the second half's
+// integer sum to the first's would be wrong or right by a hair: a sum that
+// rises past 2^40 on the way and back (the 6-byte real rounds it there),
+// one that ends just below or at 2^40, negative numbers, fractions.
+TEST(MergeReferenceTest, HalvesAreAppendedOnlyWhereTheSumIsCertain) {
+  struct Case {
+    std::vector<Real6> firstHalf;
+    std::vector<Real6> secondHalf;
+    bool appended;
+  };
+  const auto whole = [](int64_t v) { return Real6::FromInteger(v); };
+  const Case cases[] = {
+      {{whole(kTwoTo40 - 1000)}, {whole(5001), whole(-5001)}, false},
+      {{whole(kTwoTo40 - 1000)}, {whole(999)}, true},
+      {{whole(kTwoTo40 - 1000)}, {whole(1000)}, false},
+      {{whole(kTwoTo40 - 1000)}, {whole(600), whole(600)}, false},
+      {{whole(-500)}, {whole(1000)}, true},
+      {{whole(500)}, {whole(-1000), whole(1000)}, false},
+      {{Real6::FromParts(false, 129, uint64_t{3} << 38)}, {whole(1)}, false},  // 1.5 first
+      {{whole(100)}, {Real6::FromParts(false, 129, uint64_t{3} << 38)}, false},
+      {{whole(100), whole(200)}, {whole(300), Real6(), whole(400)}, true},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    YearIndex index;
+    std::string data;
+    const auto store = [&](int month, const std::vector<Real6>& values) {
+      const int32_t first = static_cast<int32_t>(data.size() / kDayRecordSize) + 1;
+      for (const Real6& v : values) {
+        uint8_t bytes[kDayRecordSize];
+        DayRecord{{1, 1, 1, 0}, v, whole(7), 1, 1}.Encode(bytes);
+        data.append(reinterpret_cast<const char*>(bytes), kDayRecordSize);
+      }
+      index.At(month, 1) = {first, first + static_cast<int32_t>(values.size()) - 1};
+    };
+    store(1, c.firstHalf);
+    store(2, c.secondHalf);
+    uint8_t bytes[kYearIndexSize];
+    index.Encode(bytes);
+    fs.WriteFile("LMTRK97.IDX", std::string(reinterpret_cast<const char*>(bytes), kYearIndexSize));
+    fs.WriteFile("LMTRK97.Dat", data);
+    Settings settings;
+    settings.startDate = {1, 1, 97};
+    settings.endDate = {12, 31, 97};
+    SystemList list;
+    RecordingConsole console;
+    FixedClock clock({2024, 6, 1});
+    Platform platform{fs, console, clock};
+    ASSERT_TRUE(reference::MergeRange(platform, settings, list));
+    bool redone = false;
+    const ReportModel model = BuildReportModelInTwoHalves(fs, settings.startDate, settings.endDate,
+                                                          {}, {2, 1, 97}, &redone);
+    const std::string context =
+        ExactDecimalText(c.firstHalf[0]) + " then " + ExactDecimalText(c.secondHalf[0]);
+    EXPECT_EQ(redone, !c.appended) << context;
+    ExpectSameSystems(model.systems, PassingSystems(list, {}), context);
+  }
+}
+
+// A range merged in two halves at once, cut anywhere: the same systems as
+// the record-by-record merge and the same chart as one walk, whether the
+// halves' sums could be put together or the first merge walked on over the
+// second half. Plain stores mostly put them together; the others, with
+// fractions and negative numbers, mostly walk on.
+TEST(MergeReferenceTest, TwoHalvesMergeExactlyAsOneWalk) {
+  int appended = 0;
+  int redoneCount = 0;
+  for (uint64_t seed = 1; seed <= 300; ++seed) {
+    RandomStore store(seed, seed % 3 != 0);
+    MemoryFileSystem fs;
+    std::vector<int> years = {97, 98, 99, 0, 1};
+    for (const int year : years) {
+      if (store.Below(5) != 0) store.WriteYear(fs, year);
+    }
+    fs.WriteFile("X.LST", "1:ALL 2:101/ALL 3:102/1\r\n");
+    for (int range = 0; range < 6; ++range) {
+      Settings settings;
+      settings.startDate = store.Date(years);
+      settings.endDate = store.Date(years);
+      if (store.Below(3) == 0) settings.exclusiveListFile = "X.LST";
+      AddressFilters filters;
+      LoadAddressFilters(fs, settings, filters);
+      SystemList list;
+      RecordingConsole console;
+      FixedClock clock({2024, 6, 1});
+      Platform platform{fs, console, clock};
+      if (!reference::MergeRange(platform, settings, list)) continue;
+      const DateTriple& start = settings.startDate;
+      const DateTriple& end = settings.endDate;
+      if (!YearIndex::InRange(start.month, start.day) || !YearIndex::InRange(end.month, end.day)) {
+        continue;
+      }
+      const int64_t first = WalkPositionNumber(start);
+      const int64_t last = WalkPositionNumber(end);
+      if (first == last) continue;
+      // Right after the start, at the end, or anywhere between.
+      const int64_t cut = store.Below(4) == 0 ? first + 1 + store.Below(2) * (last - first - 1)
+                                              : first + 1 + store.Below(last - first);
+      const DateTriple secondHalf = WalkPositionOfNumber(cut);
+      const std::string context = "seed " + std::to_string(seed) + ", " + DateText(start) + " to " +
+                                  DateText(end) + " cut at " + DateText(secondHalf);
+
+      bool redone = false;
+      const ReportModel halves =
+          BuildReportModelInTwoHalves(fs, start, end, filters, secondHalf, &redone);
+      DroppedRows rows;
+      const ReportModel oneWalk = BuildReportModel(fs, start, end, filters, &rows);
+      redoneCount += redone;
+      appended += !redone;
+      EXPECT_EQ(halves.anyStored, !list.empty()) << context;
+      ExpectSameSystems(halves.systems, PassingSystems(list, filters), context);
+      EXPECT_EQ(halves.totals.systems, oneWalk.totals.systems) << context;
+      EXPECT_EQ(CompareReal6(halves.totals.bytesSent, oneWalk.totals.bytesSent), 0) << context;
+      EXPECT_EQ(halves.totals.sendSeconds, oneWalk.totals.sendSeconds) << context;
+      const std::vector<TrafficPoint>& points = halves.series.points();
+      ASSERT_EQ(points.size(), oneWalk.series.points().size()) << context;
+      for (size_t i = 0; i < points.size(); ++i) {
+        const TrafficPoint& a = points[i];
+        const TrafficPoint& b = oneWalk.series.points()[i];
+        EXPECT_EQ(a.first, b.first) << context;
+        EXPECT_EQ(CompareReal6(a.bytesSent.Value(), b.bytesSent.Value()), 0) << context << i;
+        EXPECT_EQ(CompareReal6(a.bytesReceived.Value(), b.bytesReceived.Value()), 0)
+            << context << i;
+      }
+    }
+  }
+  // Both ways of putting the halves together were taken, many times.
+  EXPECT_GT(appended, 300);
+  EXPECT_GT(redoneCount, 100);
 }
 
 }  // namespace
