@@ -11,6 +11,7 @@ namespace lumatrak {
 namespace {
 constexpr char kCtrlZ = 0x1A;
 constexpr size_t kInitialBuffer = 64 * 1024;
+
 }  // namespace
 
 void LineReader::Shape::ExtendEndingInCtrlZ(const char* bytes, size_t n) {
@@ -149,7 +150,23 @@ void LineReader::Hold(std::string_view line, const Shape& shape) {
   holding_ = true;
 }
 
-bool LineReader::ReadLine(std::string_view* line) {
+bool LineReader::SortMaskedLine(size_t pos, std::string_view* line) {
+  const char* const start = buffer_.get() + begin_;
+  const size_t length = pos - begin_;
+  Shape shape;
+  shape.Extend(start, length);
+  const std::string_view raw(start, std::min(length, kMaxLine));
+  ConsumeLineEnd(pos);
+  return Sort(raw, shape, line);
+}
+
+bool LineReader::ReadLineSlowly(std::string_view* line) {
+  const bool got = ReadLineAsBefore(line);
+  ResetMask();
+  return got;
+}
+
+bool LineReader::ReadLineAsBefore(std::string_view* line) {
   if (ctrl_z_ == CtrlZ::kEndsText) return ReadRawLine<false>(line, nullptr);
   for (;;) {
     if (releasing_ && TakeReleased(line)) return true;
