@@ -17,7 +17,50 @@ constexpr std::array<bool, 256> MakeAddressCharacters() {
 }
 constexpr std::array<bool, 256> kAddressCharacter = MakeAddressCharacters();
 
+// The usual fields have 1 to 5 digits.
+constexpr size_t kUsualFieldDigits = 5;
+
+// Reads a field of 1 to 5 digits at text[*at], moving *at past its digits.
+bool UsualField(std::string_view text, size_t* at, uint32_t* value) {
+  size_t i = *at;
+  uint32_t v = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    v = v * 10 + static_cast<uint32_t>(text[i++] - '0');
+  }
+  if (i == *at || i - *at > kUsualFieldDigits) return false;
+  *at = i;
+  *value = v;
+  return true;
+}
+
+// Consumes `separator` at text[*at].
+bool Separator(std::string_view text, size_t* at, char separator) {
+  if (*at >= text.size() || text[*at] != separator) return false;
+  ++*at;
+  return true;
+}
+
 }  // namespace
+
+std::optional<NodeAddress> ReadAddressText(std::string_view addressText) {
+  size_t at = 0;
+  uint32_t zone = 0;
+  uint32_t net = 0;
+  uint32_t node = 0;
+  uint32_t point = 0;
+  if (UsualField(addressText, &at, &zone) && Separator(addressText, &at, ':') &&
+      UsualField(addressText, &at, &net) && Separator(addressText, &at, '/') &&
+      UsualField(addressText, &at, &node) &&
+      (at == addressText.size() ||
+       (Separator(addressText, &at, '.') && UsualField(addressText, &at, &point))) &&
+      at == addressText.size() && zone <= 255 && net <= 65535 && node <= 65535 && point <= 65535) {
+    return NodeAddress{static_cast<uint8_t>(zone), static_cast<uint16_t>(net),
+                       static_cast<uint16_t>(node), static_cast<uint16_t>(point)};
+  }
+  // Anything else (a field out of range, separators out of place) as the
+  // general reader takes it.
+  return ParseNodeAddress(addressText);
+}
 
 std::string_view AddressText(std::string_view lineText) {
   const size_t limit = lineText.size() < kScanWidth ? lineText.size() : kScanWidth;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "store/node_address.h"
 
 namespace lumatrak {
 
@@ -9,5 +12,9 @@ namespace lumatrak {
 // the 20th character (a line text that is only such a run counts too).
 // Returns an empty view when the line names no address.
 std::string_view AddressText(std::string_view lineText);
+
+// ParseNodeAddress of an address text, with the usual zone:net/node and
+// zone:net/node.point read in one pass.
+std::optional<NodeAddress> ReadAddressText(std::string_view addressText);
 
 }  // namespace lumatrak

@@ -64,7 +64,7 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
         if (!stretch.mixed) break;
         harvesting = scan.EnterLine(DateOf(calendar.day(), newYears + calendar.newYears()));
       }
-      if (harvesting) BookBinkdTransfer(scan.systems(), BinkdMessage(line));
+      if (harvesting) BookBinkdTransfer(scan.tally(), BinkdMessage(line));
     }
   }
 }

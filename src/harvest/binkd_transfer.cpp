@@ -120,4 +120,16 @@ void BookBinkdTransfer(SystemList& systems, std::string_view message) {
   system.*seconds = total;
 }
 
+void BookBinkdTransfer(DayTally& tally, std::string_view message) {
+  const std::optional<BinkdTransfer> transfer = ReadBinkdTransfer(message);
+  if (!transfer) return;
+  SystemTally& system = tally.Select(transfer->address);
+  int64_t& seconds = transfer->sent ? system.sendSeconds : system.receiveSeconds;
+  const int64_t total = seconds + transfer->seconds;
+  // A day record holds 32-bit seconds; the line is booked whole or not at all.
+  if (total > std::numeric_limits<int32_t>::max()) return;
+  (transfer->sent ? system.bytesSent : system.bytesReceived).Add(transfer->bytes);
+  seconds = total;
+}
+
 }  // namespace lumatrak

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "harvest/day_tally.h"
 #include "store/node_address.h"
 #include "store/system_list.h"
 
@@ -28,5 +29,7 @@ std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message);
 // it when new. A message that does not read, or whose seconds would take the
 // system's total for the day beyond 32 bits, books nothing.
 void BookBinkdTransfer(SystemList& systems, std::string_view message);
+// The same on the day being harvested.
+void BookBinkdTransfer(DayTally& tally, std::string_view message);
 
 }  // namespace lumatrak

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "harvest/byte_search.h"
 #include "store/real6.h"
 #include "text/text.h"
 
@@ -85,7 +86,83 @@ void Book(SystemList& list, std::string_view lineText, Real6 SystemTotals::*byte
   current->*seconds = total;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int TwoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// Whole numbers of up to 12 digits are below 2^40: exact in a Real6.
+constexpr size_t kExactDigits = 12;
+// Hours of up to 5 digits keep every duration within 32 bits.
+constexpr size_t kUsualHourDigits = 5;
+
+// The usual transfer line text, "xxx-S: 500b, 1:02:03, ...", with no ".":
+// plain digits directly followed by the "b", and a duration of digits,
+// hours (up to 5 digits) and a colon, then minutes, one character and
+// seconds. Reads it as ReadTransfer would, or returns false for any other
+// shape, which ReadTransfer then reads.
+bool ReadUsualTransfer(std::string_view s, int64_t* bytes, int32_t* seconds) {
+  size_t at = kMarkerEnd;
+  int64_t count = 0;
+  while (at < s.size() && IsDigit(s[at])) count = count * 10 + (s[at++] - '0');
+  const size_t digits = at - kMarkerEnd;
+  if (digits == 0 || digits > kExactDigits || at >= s.size() || s[at] != 'b') return false;
+  at += 1 + kAfterByteCount;
+  if (at >= s.size()) return false;
+  std::string_view duration = s.substr(at);
+  duration = duration.substr(0, duration.find(','));
+  int64_t t = 0;
+  if (duration.size() > kMinutesSecondsWidth) {
+    size_t colon = 0;
+    int64_t hours = 0;
+    while (colon < duration.size() && IsDigit(duration[colon])) {
+      hours = hours * 10 + (duration[colon++] - '0');
+    }
+    if (colon == 0 || colon > kUsualHourDigits || colon >= duration.size() ||
+        duration[colon] != ':') {
+      return false;
+    }
+    t = hours * 3600;
+    duration.remove_prefix(colon + 1);
+  }
+  if (duration.size() != kMinutesSecondsWidth || !IsDigit(duration[0]) || !IsDigit(duration[1]) ||
+      !IsDigit(duration[3]) || !IsDigit(duration[4])) {
+    return false;
+  }
+  t += TwoDigits(duration.data()) * 60 + TwoDigits(duration.data() + 3);
+  *bytes = count;
+  *seconds = t == 0 ? 1 : static_cast<int32_t>(t);
+  return true;
+}
+
 }  // namespace
+
+void BookTransferLine(DayTally& tally, std::string_view line, size_t textStart,
+                      TransferDirection direction) {
+  SystemTally* current = tally.current();
+  if (current == nullptr) return;
+  const bool sent = direction == TransferDirection::kSent;
+  int64_t& seconds = sent ? current->sendSeconds : current->receiveSeconds;
+  ByteSum& bytes = sent ? current->bytesSent : current->bytesReceived;
+  // A "." anywhere in the line text: the line is ignored.
+  if (HasByteFrom(line, textStart, '.')) return;
+  const std::string_view lineText =
+      textStart < line.size() ? line.substr(textStart) : std::string_view();
+  int64_t count = 0;
+  int32_t duration = 0;
+  if (ReadUsualTransfer(lineText, &count, &duration)) {
+    const int64_t total = seconds + duration;
+    if (!FitsSeconds(total)) return;
+    bytes.Add(count);
+    seconds = total;
+    return;
+  }
+  const std::optional<Transfer> transfer = ReadTransfer(lineText);
+  if (!transfer) return;
+  const int64_t total = seconds + transfer->seconds;
+  if (!FitsSeconds(total)) return;
+  bytes.Add(transfer->bytes);
+  seconds = total;
+}
 
 void AddReceivedLine(SystemList& list, std::string_view lineText) {
   Book(list, lineText, &SystemTotals::bytesReceived, &SystemTotals::receiveSeconds);

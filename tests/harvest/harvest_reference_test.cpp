@@ -273,28 +273,30 @@ std::string OddClassicLog(Random& r, size_t lines) {
   return log;
 }
 
-// Heavy sums on few systems: every count of a day on one of two systems, so
-// that the totals cross 2^40, 2^53 and the top of the 6-byte real.
+// Heavy sums on three systems, each with counts of its own range: whole
+// numbers that take the sum past 2^40 and back, with small odd ones that
+// round once it is past; counts past 2^53; and counts near the top of the
+// 6-byte real, whose sum passes it.
 std::string HeavySumsLog(Random& r, size_t lines) {
-  const char* const kHeavy[] = {"549755813888",
-                                "549755813887",
-                                "999999999999",
-                                "1099511627775",
-                                "1e38",
-                                "17e37",
-                                "-549755813888",
-                                "1",
-                                "4503599627370496",
-                                "3",
-                                "-1e38",
-                                "123456e-3"};
-  std::string log;
+  const char* const kPast40[] = {
+      "549755813888", "549755813887", "999999999999", "1099511627775", "1", "3", "7",
+      "-549755813888"};
+  const char* const kPast53[] = {"4503599627370496", "9007199254740993", "1", "3", "1e20",
+                                 "-4503599627370496"};
+  const char* const kTop[] = {"1e38", "17e37", "1", "-1e38", "123456e-3"};
   const char* const kDays[] = {"12/30/93", "12/31/93", "01/01/94"};
+  std::string log;
   for (size_t i = 0; i < lines; ++i) {
-    const std::string date = kDays[i * 3 / lines];
-    if (i % 7 == 0) log += date + " 10:00  " + (r.OneIn(2) ? "1:2/3" : "1:2/4") + " connected\r\n";
-    log += date + " 10:00  " + (r.OneIn(2) ? "TX -S: " : "RX -R: ") + r.Pick(kHeavy) + "b, 00:0" +
-           std::to_string(r.Below(10)) + "\r\n";
+    const std::string prefix = std::string(kDays[i * 3 / lines]) + " 10:00  ";
+    const uint64_t system = r.Below(3);
+    log += prefix + "1:2/" + std::to_string(3 + system) + " connected\r\n";
+    for (uint64_t n = 1 + r.Below(4); n > 0; --n) {
+      const char* count = system == 0   ? r.Pick(kPast40)
+                          : system == 1 ? r.Pick(kPast53)
+                                        : r.Pick(kTop);
+      log += prefix + (r.OneIn(2) ? "TX -S: " : "RX -R: ") + count + "b, 00:0" +
+             std::to_string(r.Below(10)) + "\r\n";
+    }
   }
   return log;
 }
