@@ -48,9 +48,11 @@ std::optional<NodeAddress> ReadAddressText(std::string_view addressText) {
   uint32_t net = 0;
   uint32_t node = 0;
   uint32_t point = 0;
-  if (UsualField(addressText, &at, &zone) && Separator(addressText, &at, ':') &&
-      UsualField(addressText, &at, &net) && Separator(addressText, &at, '/') &&
-      UsualField(addressText, &at, &node) &&
+  const bool zoneRead = UsualField(addressText, &at, &zone);
+  // Digits alone (modem chatter such as "14400 baud") hold no ":", so no zone.
+  if (zoneRead && at == addressText.size()) return std::nullopt;
+  if (zoneRead && Separator(addressText, &at, ':') && UsualField(addressText, &at, &net) &&
+      Separator(addressText, &at, '/') && UsualField(addressText, &at, &node) &&
       (at == addressText.size() ||
        (Separator(addressText, &at, '.') && UsualField(addressText, &at, &point))) &&
       at == addressText.size() && zone <= 255 && net <= 65535 && node <= 65535 && point <= 65535) {

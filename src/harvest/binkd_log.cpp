@@ -1,5 +1,7 @@
 #include "harvest/binkd_log.h"
 
+#include <cstring>
+
 #include "harvest/binkd_transfer.h"
 
 namespace lumatrak {
@@ -10,11 +12,20 @@ void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
   if (!stamps_.Read(line, &stamp)) return;
   if (!calendar_.started()) first_ = stamp;
   if (!calendar_.Step(stamp.date)) return;
+  std::memcpy(&runningWord_, line.data() + 1, sizeof runningWord_);
   if (stretches_.size() < maxStretches_) {
     stretches_.push_back({lineNumber, calendar_.day(), calendar_.newYears()});
   } else {
     stretches_.back().mixed = true;
   }
+}
+
+uint64_t BinkdLog::SurveyRunningDay(LineReader& reader) {
+  if (!calendar_.started()) return 0;
+  // Their stamp, if it reads, names the running day: Step would change nothing.
+  const uint64_t passed = reader.SkipLinesWith(1, runningWord_);
+  lineCount_ += passed;
+  return passed;
 }
 
 void BinkdLog::Anchor(const CalendarDate& lastChange) {

@@ -46,18 +46,31 @@ void DayTally::Grow() {
 }
 
 std::vector<DayRecord> DayTally::Records() const {
-  // The key orders as the address does: zone, net, node, point.
-  std::vector<std::pair<uint64_t, uint32_t>> order(systems_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = {keys_[i], static_cast<uint32_t>(i)};
-  std::sort(order.begin(), order.end());
-  std::vector<DayRecord> records;
-  records.reserve(order.size());
-  for (const auto& [key, i] : order) {
-    const SystemTally& s = systems_[i];
+  // The key orders as the address does: zone, net, node, point. It has 56
+  // bits: a day of up to 256 systems sorts plain numbers, each key with its
+  // system's index in the low byte.
+  std::vector<uint32_t> order(systems_.size());
+  if (systems_.size() <= 256) {
+    std::vector<uint64_t> sorted(systems_.size());
+    for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = keys_[i] << 8 | i;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < sorted.size(); ++i) order[i] = static_cast<uint32_t>(sorted[i] & 0xFF);
+  } else {
+    std::vector<std::pair<uint64_t, uint32_t>> sorted(systems_.size());
+    for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = {keys_[i], static_cast<uint32_t>(i)};
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].second;
+  }
+  std::vector<DayRecord> records(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const SystemTally& s = systems_[order[i]];
+    DayRecord& record = records[i];
+    record.address = s.address;
+    record.bytesSent = s.bytesSent.value();
+    record.bytesReceived = s.bytesReceived.value();
     // The harvest keeps a day's second counts within 32 bits.
-    records.push_back({s.address, s.bytesSent.value(), s.bytesReceived.value(),
-                       static_cast<int32_t>(s.sendSeconds),
-                       static_cast<int32_t>(s.receiveSeconds)});
+    record.sendSeconds = static_cast<int32_t>(s.sendSeconds);
+    record.receiveSeconds = static_cast<int32_t>(s.receiveSeconds);
   }
   return records;
 }

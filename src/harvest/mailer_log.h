@@ -16,6 +16,10 @@ class MailerLog {
  public:
   explicit MailerLog(DayScan& scan) : scan_(scan), requestsOff_(scan.requests().off()) {}
 
+  // Whether the lines that start with the 8 bytes of *word are passed over
+  // (they are dated on a day not harvested); ScanLine need not see them.
+  bool PassesOver(uint64_t* word) const { return !harvesting_ && dater_.Word(word); }
+
   // One line as read from the log.
   void ScanLine(std::string_view line) {
     // The lines of a day start with the same bytes: the day scan answers
@@ -30,6 +34,12 @@ class MailerLog {
   class LineDater {
    public:
     DateTriple Date(std::string_view line);
+    // The 8 bytes of the last valid date read, when it was read from 8.
+    bool Word(uint64_t* word) const {
+      if (span_ != kWord) return false;
+      std::memcpy(word, bytes_, kWord);
+      return true;
+    }
     // Whether the line starts with the bytes of the last valid date read.
     bool SameStart(std::string_view line) const {
       if (span_ == kWord && line.size() >= kWord) {

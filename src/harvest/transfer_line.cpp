@@ -108,8 +108,10 @@ bool ReadUsualTransfer(std::string_view s, int64_t* bytes, int32_t* seconds) {
   if (digits == 0 || digits > kExactDigits || at >= s.size() || s[at] != 'b') return false;
   at += 1 + kAfterByteCount;
   if (at >= s.size()) return false;
-  std::string_view duration = s.substr(at);
-  duration = duration.substr(0, duration.find(','));
+  // Up to the first ",": a few characters, not worth a library search.
+  size_t end = at;
+  while (end < s.size() && s[end] != ',') ++end;
+  std::string_view duration = s.substr(at, end - at);
   int64_t t = 0;
   if (duration.size() > kMinutesSecondsWidth) {
     size_t colon = 0;

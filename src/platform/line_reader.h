@@ -47,21 +47,32 @@ class LineReader {
   // Sets *line to the next line (valid until the next call) and returns true,
   // or returns false at the end of the text. Read errors throw FatalIoError.
   bool ReadLine(std::string_view* line) {
-    size_t pos;
-    if (!releasing_ && NextMaskedLineEnd(&pos)) {
+    if (!releasing_ && (mask_ != 0 || NextBlocks())) {
+      const auto bit = static_cast<unsigned>(__builtin_ctzll(mask_));
+      const size_t pos = maskBase_ + bit;
       const char* const start = buffer_.get() + begin_;
       const size_t length = pos - begin_;
       // Nearly every line: a Ctrl-Z does not end it, or does not matter.
       if (ctrl_z_ == CtrlZ::kEndsText ||
           (!holding_ && (length == 0 || start[length - 1] != kCtrlZByte))) {
+        mask_ &= mask_ - 1;
         *line = std::string_view(start, length < kMaxLine ? length : kMaxLine);
-        begin_ = pos + 1 + (buffer_[pos] == '\r' && buffer_[pos + 1] == '\n');
+        begin_ = pos + 1 + ((crlf_ >> bit) & 1);
         return true;
       }
+      mask_ &= mask_ - 1;
       if (SortMaskedLine(pos, line)) return true;
     }
     return ReadLineSlowly(line);
   }
+
+  // Reads on past the lines that hold the 8 bytes of `word` at `offset`
+  // and do not end in Ctrl-Z, as ReadLine would give them out, and returns
+  // how many it passed; it stops before the first other line, or wherever
+  // ReadLine has more to do than find the line's end (a refill, a held
+  // line). For a reader that would only look at those bytes and pass the
+  // line over: the lines of a day already stored.
+  size_t SkipLinesWith(size_t offset, uint64_t word);
 
  private:
   static constexpr char kCtrlZByte = 0x1A;
@@ -83,21 +94,12 @@ class LineReader {
     void ExtendEndingInCtrlZ(const char* bytes, size_t n);
   };
 
-  // The position of the next line end that the mask of the last 64 bytes
-  // scanned holds, scanning on while whole blocks of 64 bytes (and the byte
-  // after them, for an LF after a CR) are in the buffer. False when the
-  // rest is left to the slow path.
-  bool NextMaskedLineEnd(size_t* pos) {
-    while (mask_ == 0) {
-      if (scan_ + kBlock + 1 > end_) return false;
-      mask_ = BlockLineEnds(buffer_.get() + scan_);
-      maskBase_ = scan_;
-      scan_ += kBlock;
-    }
-    *pos = maskBase_ + static_cast<size_t>(__builtin_ctzll(mask_));
-    mask_ &= mask_ - 1;
-    return true;
-  }
+  // The line ends of 64 bytes (CR, and LF but after a CR), and those of
+  // them that are a CR with an LF after it.
+  struct BlockEnds {
+    uint64_t ends;
+    uint64_t crlf;
+  };
 #ifdef __SSE2__
   // The top bits of the bytes of four comparisons, as one 64-bit mask.
   static uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) {
@@ -107,8 +109,10 @@ class LineReader {
            uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(d))} << 48;
   }
 #endif
-  // The line ends (CR, and LF but after a CR) of the 64 bytes at p.
-  uint64_t BlockLineEnds(const char* p) {
+  // The line ends of the 64 bytes at p, which the byte p[64] follows;
+  // *crCarry says whether the byte before them is a CR, and learns whether
+  // their last one is.
+  static BlockEnds ScanBlock(const char* p, uint64_t* crCarry) {
     uint64_t cr = 0;
     uint64_t lf = 0;
 #ifdef __SSE2__
@@ -130,9 +134,24 @@ class LineReader {
     }
 #endif
     // An LF right after a CR belongs to that CR's line end.
-    const uint64_t ends = cr | (lf & ~((cr << 1) | crCarry_));
-    crCarry_ = cr >> 63;
-    return ends;
+    const uint64_t ends = cr | (lf & ~((cr << 1) | *crCarry));
+    const uint64_t lfAfter = lf >> 1 | uint64_t{p[kBlock] == '\n'} << (kBlock - 1);
+    *crCarry = cr >> (kBlock - 1);
+    return {ends, cr & lfAfter};
+  }
+  // Scans on to the next block of 64 bytes that holds a line end, while
+  // whole blocks (and the byte after them, for an LF after a CR) are in the
+  // buffer. False when the rest is left to the slow path.
+  bool NextBlocks() {
+    do {
+      if (scan_ + kBlock + 1 > end_) return false;
+      const BlockEnds block = ScanBlock(buffer_.get() + scan_, &crCarry_);
+      mask_ = block.ends;
+      crlf_ = block.crlf;
+      maskBase_ = scan_;
+      scan_ += kBlock;
+    } while (mask_ == 0);
+    return true;
   }
   // Restarts the masks at begin_, after the slow path moved it.
   void ResetMask() {
@@ -180,11 +199,12 @@ class LineReader {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool at_end_of_text_ = false;  // end of file or Ctrl-Z reached; nothing more to read
-  // The masks: the line ends in 64 bytes from maskBase_ not yet given out;
-  // scan_ is where the next 64 start; crCarry_ whether the byte before them
-  // is a CR.
+  // The masks: the line ends in 64 bytes from maskBase_ not yet given out,
+  // and which of those bytes are a CR with an LF after it; scan_ is where
+  // the next 64 start; crCarry_ whether the byte before them is a CR.
   static constexpr size_t kBlock = 64;
   uint64_t mask_ = 0;
+  uint64_t crlf_ = 0;
   size_t maskBase_ = 0;
   size_t scan_ = 0;
   uint64_t crCarry_ = 0;
