@@ -13,7 +13,7 @@ namespace lumatrak {
 // Returns an empty view when the line names no address.
 std::string_view AddressText(std::string_view lineText);
 
-// ParseNodeAddress of an address text, with the usual zone:net/node and
+// ParseNodeAddress of a text, with the usual zone:net/node and
 // zone:net/node.point read in one pass.
 std::optional<NodeAddress> ReadAddressText(std::string_view addressText);
 

@@ -5,6 +5,17 @@
 #include "harvest/binkd_transfer.h"
 
 namespace lumatrak {
+namespace {
+
+// Whether the line holds `word` where a stamp has its date: " 16 Dec ".
+bool DateWordIs(std::string_view line, uint64_t word) {
+  uint64_t bytes;
+  if (line.size() < 1 + sizeof bytes) return false;
+  std::memcpy(&bytes, line.data() + 1, sizeof bytes);
+  return bytes == word;
+}
+
+}  // namespace
 
 void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
   lineCount_ = lineNumber + 1;
@@ -64,8 +75,21 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
     calendar.Step(stretch.day);
     const int64_t newYears = stretch.newYears;
     BinkdStampReader stamps;
+    // The date bytes of a line read on the running day; 0 before one.
+    uint64_t runningWord = 0;
     while (next < end && reader->ReadLine(&line)) {
       ++next;
+      if (runningWord != 0 && DateWordIs(line, runningWord)) {
+        // The running day's date: its stamp, if it reads, changes no day, and
+        // only a transfer is booked.
+        if (!harvesting) continue;
+        const std::string_view message = BinkdMessage(line);
+        BinkdStamp stamp;
+        if (IsTransferMessage(message) && stamps.Read(line, &stamp)) {
+          BookBinkdTransfer(scan.tally(), message);
+        }
+        continue;
+      }
       BinkdStamp stamp;
       if (!stamps.Read(line, &stamp)) continue;
       if (calendar.Step(stamp.date)) {
@@ -74,6 +98,9 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
         // to the next run rather than booked on the wrong day.
         if (!stretch.mixed) break;
         harvesting = scan.EnterLine(DateOf(calendar.day(), newYears + calendar.newYears()));
+      }
+      if (stamp.date == calendar.day()) {
+        std::memcpy(&runningWord, line.data() + 1, sizeof runningWord);
       }
       if (harvesting) BookBinkdTransfer(scan.tally(), BinkdMessage(line));
     }

@@ -20,6 +20,9 @@ struct BinkdTransfer {
   int32_t seconds = 0;  // bytes / CPS to the nearest second, at least 1
 };
 
+// Whether a message starts as a transfer does: "sent: " or "rcvd: ".
+bool IsTransferMessage(std::string_view message);
+
 // Reads a "sent: " or "rcvd: " message. nullopt for any other message and
 // for one that does not read: a cut line, a size or CPS that is not a
 // number, an address out of range, seconds beyond 32 bits.
