@@ -98,10 +98,10 @@ std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message) {
   // The file name may hold anything, brackets too: the figures are in the
   // last pair, which ends the line.
   while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
-  const size_t open = message.rfind('(');
-  if (open == std::string_view::npos || message.empty() || message.back() != ')') {
-    return std::nullopt;
-  }
+  if (message.empty() || message.back() != ')') return std::nullopt;
+  const void* found = memrchr(message.data(), '(', message.size());
+  if (found == nullptr) return std::nullopt;
+  const auto open = static_cast<size_t>(static_cast<const char*>(found) - message.data());
   std::string_view figures = message.substr(open + 1, message.size() - open - 2);
   uint64_t bytes = 0;
   int digits = 0;
