@@ -17,4 +17,9 @@ std::string_view AddressText(std::string_view lineText);
 // zone:net/node.point read in one pass.
 std::optional<NodeAddress> ReadAddressText(std::string_view addressText);
 
+// The address that selects a system, of a line whose text starts at
+// `textStart`: ReadAddressText of its AddressText, nullopt when it has
+// none. The usual line's first 16 bytes of text are sorted at once.
+std::optional<NodeAddress> ReadAddressLine(std::string_view line, size_t textStart);
+
 }  // namespace lumatrak

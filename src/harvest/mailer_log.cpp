@@ -70,8 +70,8 @@ void MailerLog::ProcessHarvestedLine(std::string_view line) {
     BookTransferLine(tally, line, kLinePrefix, TransferDirection::kReceived);
   } else if (HasMarker(lineText, 'S')) {
     BookTransferLine(tally, line, kLinePrefix, TransferDirection::kSent);
-  } else if (const std::string_view address = AddressText(lineText); !address.empty()) {
-    if (const std::optional<NodeAddress> parsed = ReadAddressText(address)) tally.Select(*parsed);
+  } else if (const std::optional<NodeAddress> address = ReadAddressLine(line, kLinePrefix)) {
+    tally.Select(*address);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "harvest/byte_search.h"
+#include "harvest/digit_scan.h"
 #include "store/real6.h"
 #include "text/text.h"
 
@@ -95,24 +96,13 @@ constexpr size_t kExactDigits = 12;
 // Hours of up to 5 digits keep every duration within 32 bits.
 constexpr size_t kUsualHourDigits = 5;
 
-// The usual transfer line text, "xxx-S: 500b, 1:02:03, ...", with no ".":
-// plain digits directly followed by the "b", and a duration of digits,
-// hours (up to 5 digits) and a colon, then minutes, one character and
-// seconds. Reads it as ReadTransfer would, or returns false for any other
-// shape, which ReadTransfer then reads.
-bool ReadUsualTransfer(std::string_view s, int64_t* bytes, int32_t* seconds) {
-  size_t at = kMarkerEnd;
-  int64_t count = 0;
-  while (at < s.size() && IsDigit(s[at])) count = count * 10 + (s[at++] - '0');
-  const size_t digits = at - kMarkerEnd;
-  if (digits == 0 || digits > kExactDigits || at >= s.size() || s[at] != 'b') return false;
-  at += 1 + kAfterByteCount;
-  if (at >= s.size()) return false;
-  // Up to the first ",": a few characters, not worth a library search.
-  size_t end = at;
+// The duration of a usual line, "1:02:03" or "12:34", up to the first ","
+// of s; false for any other shape.
+bool ReadUsualDuration(std::string_view s, int64_t* t) {
+  size_t end = 0;
   while (end < s.size() && s[end] != ',') ++end;
-  std::string_view duration = s.substr(at, end - at);
-  int64_t t = 0;
+  std::string_view duration = s.substr(0, end);
+  *t = 0;
   if (duration.size() > kMinutesSecondsWidth) {
     size_t colon = 0;
     int64_t hours = 0;
@@ -123,15 +113,46 @@ bool ReadUsualTransfer(std::string_view s, int64_t* bytes, int32_t* seconds) {
         duration[colon] != ':') {
       return false;
     }
-    t = hours * 3600;
+    *t = hours * 3600;
     duration.remove_prefix(colon + 1);
   }
   if (duration.size() != kMinutesSecondsWidth || !IsDigit(duration[0]) || !IsDigit(duration[1]) ||
       !IsDigit(duration[3]) || !IsDigit(duration[4])) {
     return false;
   }
-  t += TwoDigits(duration.data()) * 60 + TwoDigits(duration.data() + 3);
-  *bytes = count;
+  *t += TwoDigits(duration.data()) * 60 + TwoDigits(duration.data() + 3);
+  return true;
+}
+
+// The usual transfer line, "... xxx-S: 500b, 1:02:03, ...", with no "." in
+// its text (from `textStart`): plain digits directly followed by the "b",
+// and a duration of digits, hours (up to 5 digits) and a colon, then
+// minutes, one character and seconds. Reads it as ReadTransfer would read
+// its text, or returns false for any other shape, which ReadTransfer then
+// reads. The line's 16 bytes after the marker are read at once.
+bool ReadUsualTransfer(std::string_view line, size_t textStart, int64_t* bytes, int32_t* seconds) {
+  const size_t first = textStart + kMarkerEnd;
+  constexpr size_t kWindow = 16;
+  if (textStart < 8 || line.size() < first + kWindow) return false;
+  const char* const p = line.data() + first;
+  const auto count = static_cast<size_t>(__builtin_ctz(~DigitMask16(p)));
+  if (count == 0 || count > kExactDigits || p[count] != 'b') return false;
+  // Up to 12 digits: the last 8, and the 4 before them.
+  uint64_t value = DigitsBefore(p + count, count < 8 ? count : 8);
+  if (count > 8) value += uint64_t{DigitsBefore(p + count - 8, count - 8)} * 100000000u;
+  const size_t at = first + count + 1 + kAfterByteCount;
+  if (at >= line.size()) return false;
+  const char* const d = line.data() + at;
+  int64_t t = 0;
+  // Minutes and seconds ended by "," or by the line: most transfers.
+  if (at + kMinutesSecondsWidth <= line.size() &&
+      (at + kMinutesSecondsWidth == line.size() || d[kMinutesSecondsWidth] == ',') && d[2] != ',' &&
+      IsDigit(d[0]) && IsDigit(d[1]) && IsDigit(d[3]) && IsDigit(d[4])) {
+    t = TwoDigits(d) * 60 + TwoDigits(d + 3);
+  } else if (!ReadUsualDuration(line.substr(at), &t)) {
+    return false;
+  }
+  *bytes = static_cast<int64_t>(value);
   *seconds = t == 0 ? 1 : static_cast<int32_t>(t);
   return true;
 }
@@ -151,7 +172,7 @@ void BookTransferLine(DayTally& tally, std::string_view line, size_t textStart,
       textStart < line.size() ? line.substr(textStart) : std::string_view();
   int64_t count = 0;
   int32_t duration = 0;
-  if (ReadUsualTransfer(lineText, &count, &duration)) {
+  if (ReadUsualTransfer(line, textStart, &count, &duration)) {
     const int64_t total = seconds + duration;
     if (!FitsSeconds(total)) return;
     bytes.Add(count);
