@@ -35,13 +35,15 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Wall microseconds of a command run in the current directory. Bash's own
-# timer adds no process: starting one costs milliseconds here.
-seconds_of() {
-  local TIMEFORMAT=%6R seconds
-  seconds=$({ time "$@" >/dev/null 2>"$work/err.txt"; } 2>&1) ||
+# Wall and processor microseconds (user and system) of a command run in the
+# current directory, as "wall cpu". Bash's own timer adds no process:
+# starting one costs milliseconds here. The difference is mostly waiting
+# for the disk: the harvest forces what it stores to it.
+times_of() {
+  local TIMEFORMAT='%6R %6U %6S' times
+  times=$({ time "$@" >/dev/null 2>"$work/err.txt"; } 2>&1) ||
     { echo "$* failed: $(cat "$work/err.txt")" >&2; exit 1; }
-  awk -v s="$seconds" 'BEGIN { printf "%d", s * 1e6 }'
+  awk -v t="$times" 'BEGIN { split(t, f, " "); printf "%d %d\n", f[1] * 1e6, (f[2] + f[3]) * 1e6 }'
 }
 
 # Peak resident memory in KB, from a run of its own.
@@ -69,15 +71,19 @@ for format in "${logs[@]}"; do
   cd "$dir"
   bytes=$(stat -c %s "$name")
   lines=$(wc -l <"$name")  # and every timing starts from the page cache
-  wc_us=() harvest_us=() rerun_us=()
+  wc_us=() harvest_us=() harvest_cpu=() rerun_us=() rerun_cpu=()
   for ((i = 0; i < runs; i++)); do
-    wc_us+=("$(seconds_of wc -l "$name")")
+    read -r wall cpu < <(times_of wc -l "$name")
+    wc_us+=("$wall")
     fresh_store
     # The report is kept off the screen.
-    harvest_us+=("$(seconds_of "$lumatrak" -S- "-L$name")")
-    wc_us+=("$(seconds_of wc -l "$name")")
+    read -r wall cpu < <(times_of "$lumatrak" -S- "-L$name")
+    harvest_us+=("$wall") harvest_cpu+=("$cpu")
+    read -r wall cpu < <(times_of wc -l "$name")
+    wc_us+=("$wall")
     # Every day stored already.
-    rerun_us+=("$(seconds_of "$lumatrak" -S- "-L$name")")
+    read -r wall cpu < <(times_of "$lumatrak" -S- "-L$name")
+    rerun_us+=("$wall") rerun_cpu+=("$cpu")
   done
   store_bytes=$(cat LMTRK* | wc -c)
   requests=0
@@ -94,13 +100,14 @@ for format in "${logs[@]}"; do
   awk -v size="$size" -v format="$format" -v bytes="$bytes" -v lines="$lines" \
       -v wc="$(median "${wc_us[@]}")" -v h="$(median "${harvest_us[@]}")" \
       -v r="$(median "${rerun_us[@]}")" -v hkb="$harvest_kb" -v rkb="$rerun_kb" \
+      -v hc="$(median "${harvest_cpu[@]}")" -v rc="$(median "${rerun_cpu[@]}")" \
       -v shkb="$small_harvest_kb" -v srkb="$small_rerun_kb" \
       -v store="$store_bytes" -v requests="$requests" '
     function rate(us) { return sprintf("%.0f MB/s", bytes / us) }
     BEGIN {
       printf "%s log: %s (%d bytes, %d lines); store %d bytes, %d requests\n", format, size, bytes, lines, store, requests
       printf "  wc -l:          %.3f s (%s)\n", wc / 1e6, rate(wc)
-      printf "  harvest:        %.3f s (%s), %.2f x wc -l, peak RSS %d KB (10 MB log: %d KB)\n", h / 1e6, rate(h), h / wc, hkb, shkb
-      printf "  rerun (stored): %.3f s (%s), %.2f x wc -l, peak RSS %d KB (10 MB log: %d KB)\n", r / 1e6, rate(r), r / wc, rkb, srkb
+      printf "  harvest:        %.3f s (%s), %.2f x wc -l; processor %.3f s; peak RSS %d KB (10 MB log: %d KB)\n", h / 1e6, rate(h), h / wc, hc / 1e6, hkb, shkb
+      printf "  rerun (stored): %.3f s (%s), %.2f x wc -l; processor %.3f s; peak RSS %d KB (10 MB log: %d KB)\n", r / 1e6, rate(r), r / wc, rc / 1e6, rkb, srkb
     }'
 done
