@@ -56,6 +56,11 @@ bool UsualWidth(int begin, int end) {
 }  // namespace
 
 std::optional<NodeAddress> ReadAddressLine(std::string_view line, size_t textStart) {
+  // An address starts with its zone's digits: a text that does not, most
+  // lines, selects nothing.
+  if (textStart >= line.size() || line[textStart] < '0' || line[textStart] > '9') {
+    return std::nullopt;
+  }
   constexpr size_t kWindow = 16;
   if (textStart < 8 || line.size() < textStart + kWindow) {
     const std::string_view lineText =
