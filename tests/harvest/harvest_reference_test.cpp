@@ -380,9 +380,15 @@ class TwoStores {
  public:
   explicit TwoStores(const Settings& settings) : settings_(settings) {}
 
+  // "" is standard input.
   void Write(const std::string& name, const std::string& content) {
-    current_.WriteFile(name, content);
-    reference_.WriteFile(name, content);
+    for (MemoryFileSystem* fs : {&current_, &reference_}) {
+      if (name.empty()) {
+        fs->standard_input() = content;
+      } else {
+        fs->WriteFile(name, content);
+      }
+    }
   }
   void SetModificationDate(const std::string& name, CalendarDate date) {
     current_.SetModificationDate(name, date);
