@@ -119,7 +119,62 @@ void LogGenerator::Transfer(std::string* out, int minute, int speed, bool sent,
   }
 }
 
+// A file request and the line that answers it, with the entry it yields.
+void LogGenerator::Request(std::string* out, int minute, const System& system, GeneratedDay* day) {
+  const std::string_view name = kRequestNames[Below(kRequestNames.size())];
+  text_.assign("File(s) requested: ");
+  text_.append(name);
+  Line(out, minute, text_);
+  if (options_.undatedLines && Below(10) == 0) out->append("  -- request noted --\r\n");
+  const uint64_t outcome = Below(8);
+  if (outcome == 0) {
+    Line(out, minute, "Nothing found to send");
+  } else {
+    const int64_t size = static_cast<int64_t>(Below(500000));
+    text_.assign("Sending ");
+    text_.append(name);
+    std::string entry = system.address.point == 0 ? system.addressText + ".0" : system.addressText;
+    entry.append(" requested ");
+    entry.append(name);
+    entry.push_back('(');
+    if (outcome == 1) {
+      text_.append(" (size unknown)");
+    } else {
+      text_.append(" (");
+      AppendNumber(&text_, size);
+      text_.append("b) as requested");
+      AppendNumber(&entry, size);
+      entry.push_back('b');
+    }
+    entry.append(") on ");
+    AppendNumber(&entry, day->date.month);
+    entry.push_back('/');
+    AppendNumber(&entry, day->date.day);
+    entry.push_back('/');
+    AppendNumber(&entry, day->date.year);
+    Line(out, minute, text_);
+    day->requestEntries.push_back(std::move(entry));
+  }
+}
+
+// An address line and one or two transfers: no calls, connects or ends.
+void LogGenerator::DenseSession(std::string* out, int minute, GeneratedDay* day) {
+  const System& system = systems_[Below(systems_.size())];
+  const int speed = kLineSpeeds[Below(kLineSpeeds.size())];
+  text_.assign(system.addressText);
+  text_.append(" connected");
+  Line(out, minute, text_);
+  ExpectedTotals& totals = day->systems[system.address];
+  if (Below(50) == 0) Request(out, minute, system, day);
+  const int transfers = 1 + static_cast<int>(Below(2));
+  for (int i = 0; i < transfers; ++i) Transfer(out, minute, speed, Below(2) == 0, &totals);
+}
+
 void LogGenerator::Session(std::string* out, int minute, GeneratedDay* day) {
+  if (options_.dense) {
+    DenseSession(out, minute, day);
+    return;
+  }
   const System& system = systems_[Below(systems_.size())];
   const bool outgoing = Below(5) < 3;
   if (outgoing) {
@@ -161,43 +216,7 @@ void LogGenerator::Session(std::string* out, int minute, GeneratedDay* day) {
   Line(out, minute, text_);
   ExpectedTotals& totals = day->systems[system.address];
 
-  if (Below(25) == 0) {
-    const std::string_view name = kRequestNames[Below(kRequestNames.size())];
-    text_.assign("File(s) requested: ");
-    text_.append(name);
-    Line(out, minute, text_);
-    if (options_.undatedLines && Below(10) == 0) out->append("  -- request noted --\r\n");
-    const uint64_t outcome = Below(8);
-    if (outcome == 0) {
-      Line(out, minute, "Nothing found to send");
-    } else {
-      const int64_t size = static_cast<int64_t>(Below(500000));
-      text_.assign("Sending ");
-      text_.append(name);
-      std::string entry =
-          system.address.point == 0 ? system.addressText + ".0" : system.addressText;
-      entry.append(" requested ");
-      entry.append(name);
-      entry.push_back('(');
-      if (outcome == 1) {
-        text_.append(" (size unknown)");
-      } else {
-        text_.append(" (");
-        AppendNumber(&text_, size);
-        text_.append("b) as requested");
-        AppendNumber(&entry, size);
-        entry.push_back('b');
-      }
-      entry.append(") on ");
-      AppendNumber(&entry, day->date.month);
-      entry.push_back('/');
-      AppendNumber(&entry, day->date.day);
-      entry.push_back('/');
-      AppendNumber(&entry, day->date.year);
-      Line(out, minute, text_);
-      day->requestEntries.push_back(std::move(entry));
-    }
-  }
+  if (Below(25) == 0) Request(out, minute, system, day);
 
   const int transfers = static_cast<int>(Below(5));
   for (int i = 0; i < transfers; ++i) Transfer(out, minute, speed, Below(2) == 0, &totals);

@@ -18,6 +18,10 @@ struct LogGeneratorOptions {
   int systemCount = 400;     // remote systems the node talks to
   int sessionsPerDay = 120;  // on average; each day varies by up to half of it
   bool undatedLines = true;  // restarts, modem notes and blank lines between dated ones
+  // A hub's busy log: sessions of an address line and one or two transfer
+  // lines only, so most lines are transfers and the system changes every
+  // two or three lines.
+  bool dense = false;
 };
 
 // What the harvest must store for one system on one day.
@@ -59,6 +63,8 @@ class LogGenerator {
   uint64_t Below(uint64_t n) { return Next() % n; }
   void Line(std::string* out, int minute, std::string_view text);
   void Session(std::string* out, int minute, GeneratedDay* day);
+  void DenseSession(std::string* out, int minute, GeneratedDay* day);
+  void Request(std::string* out, int minute, const System& system, GeneratedDay* day);
   void Transfer(std::string* out, int minute, int speed, bool sent, ExpectedTotals* totals);
   void Advance();
 

@@ -1,6 +1,6 @@
 // Writes a generated mailer log of about the given size, for timing the
-// harvest on logs larger than memory-held benchmarks can use; with --binkd,
-// a binkd log.
+// harvest on logs larger than memory-held benchmarks can use; with --dense,
+// a busy hub's log of mostly transfer lines; with --binkd, a binkd log.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +33,17 @@ bool ParseSize(const char* text, size_t* size) {
 int main(int argc, char** argv) {
   size_t size = 0;
   const bool binkd = argc > 1 && std::strcmp(argv[argc - 1], "--binkd") == 0;
-  if (binkd) --argc;
+  const bool dense = argc > 1 && std::strcmp(argv[argc - 1], "--dense") == 0;
+  if (binkd || dense) --argc;
   if (argc < 3 || argc > 4 || !ParseSize(argv[1], &size)) {
-    std::fprintf(stderr, "usage: %s SIZE[K|M|G] FILE [SEED] [--binkd]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SIZE[K|M|G] FILE [SEED] [--binkd | --dense]\n", argv[0]);
     return 2;
   }
   lumatrak::LogGeneratorOptions options;
+  if (dense) {
+    options.dense = true;
+    options.sessionsPerDay = 1500;
+  }
   if (argc == 4) options.seed = std::strtoull(argv[3], nullptr, 10);
   std::FILE* file = std::fopen(argv[2], "wb");
   if (file == nullptr) {

@@ -1,8 +1,21 @@
 #include "harvest/binkd_log.h"
 
+#include <cstring>
+
 #include "harvest/binkd_transfer.h"
 
 namespace lumatrak {
+namespace {
+
+// Whether the line holds `word` where a stamp has its date: " 16 Dec ".
+bool DateWordIs(std::string_view line, uint64_t word) {
+  uint64_t bytes;
+  if (line.size() < 1 + sizeof bytes) return false;
+  std::memcpy(&bytes, line.data() + 1, sizeof bytes);
+  return bytes == word;
+}
+
+}  // namespace
 
 void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
   lineCount_ = lineNumber + 1;
@@ -10,11 +23,20 @@ void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
   if (!stamps_.Read(line, &stamp)) return;
   if (!calendar_.started()) first_ = stamp;
   if (!calendar_.Step(stamp.date)) return;
+  std::memcpy(&runningWord_, line.data() + 1, sizeof runningWord_);
   if (stretches_.size() < maxStretches_) {
     stretches_.push_back({lineNumber, calendar_.day(), calendar_.newYears()});
   } else {
     stretches_.back().mixed = true;
   }
+}
+
+uint64_t BinkdLog::SurveyRunningDay(LineReader& reader) {
+  if (!calendar_.started()) return 0;
+  // Their stamp, if it reads, names the running day: Step would change nothing.
+  const uint64_t passed = reader.SkipLinesWith(1, runningWord_);
+  lineCount_ += passed;
+  return passed;
 }
 
 void BinkdLog::Anchor(const CalendarDate& lastChange) {
@@ -53,8 +75,21 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
     calendar.Step(stretch.day);
     const int64_t newYears = stretch.newYears;
     BinkdStampReader stamps;
+    // The date bytes of a line read on the running day; 0 before one.
+    uint64_t runningWord = 0;
     while (next < end && reader->ReadLine(&line)) {
       ++next;
+      if (runningWord != 0 && DateWordIs(line, runningWord)) {
+        // The running day's date: its stamp, if it reads, changes no day, and
+        // only a transfer is booked.
+        if (!harvesting) continue;
+        const std::string_view message = BinkdMessage(line);
+        BinkdStamp stamp;
+        if (IsTransferMessage(message) && stamps.Read(line, &stamp)) {
+          BookBinkdTransfer(scan.tally(), message);
+        }
+        continue;
+      }
       BinkdStamp stamp;
       if (!stamps.Read(line, &stamp)) continue;
       if (calendar.Step(stamp.date)) {
@@ -64,7 +99,10 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
         if (!stretch.mixed) break;
         harvesting = scan.EnterLine(DateOf(calendar.day(), newYears + calendar.newYears()));
       }
-      if (harvesting) BookBinkdTransfer(scan.systems(), BinkdMessage(line));
+      if (stamp.date == calendar.day()) {
+        std::memcpy(&runningWord, line.data() + 1, sizeof runningWord);
+      }
+      if (harvesting) BookBinkdTransfer(scan.tally(), BinkdMessage(line));
     }
   }
 }

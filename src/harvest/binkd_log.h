@@ -34,6 +34,11 @@ class BinkdLog {
   // numbered from its first line.
   void Survey(uint64_t lineNumber, std::string_view line);
 
+  // First pass: the lines that follow with the date bytes of the line that
+  // started the running day change nothing but the count of lines; passes
+  // over them in `reader` and returns how many (numbered on from the last).
+  uint64_t SurveyRunningDay(LineReader& reader);
+
   // Ends the first pass: the log was last changed on `lastChange`.
   void Anchor(const CalendarDate& lastChange);
 
@@ -64,8 +69,9 @@ class BinkdLog {
   BinkdCalendar calendar_;
   BinkdStampReader stamps_;
   BinkdStamp first_;
-  uint64_t lineCount_ = 0;  // lines the first pass read
-  int64_t lastYear_ = 0;    // full year of the last booked day
+  uint64_t lineCount_ = 0;    // lines the first pass read
+  uint64_t runningWord_ = 0;  // " 16 Dec " of the line that started the running day
+  int64_t lastYear_ = 0;      // full year of the last booked day
 };
 
 }  // namespace lumatrak

@@ -117,10 +117,11 @@ bool BinkdStampReader::Read(std::string_view line, BinkdStamp* stamp) {
 }
 
 std::string_view BinkdMessage(std::string_view stampedLine) {
-  const std::string_view line = stampedLine;
-  const size_t close = line.find("] ", kStampLength);
-  if (close == std::string_view::npos) return {};
-  return line.substr(close + 2);
+  // The process id is a few digits: a plain loop finds its "] ".
+  for (size_t at = kStampLength; at + 1 < stampedLine.size(); ++at) {
+    if (stampedLine[at] == ']' && stampedLine[at + 1] == ' ') return stampedLine.substr(at + 2);
+  }
+  return {};
 }
 
 }  // namespace lumatrak

@@ -1,7 +1,9 @@
 #include "harvest/binkd_transfer.h"
 
+#include <cstring>
 #include <limits>
 
+#include "harvest/address_scan.h"
 #include "store/real6.h"
 
 namespace lumatrak {
@@ -14,10 +16,13 @@ constexpr int kMaxFractionDigits = 9;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Consumes `word` at the start of *text.
-bool Skip(std::string_view* text, std::string_view word) {
-  if (text->substr(0, word.size()) != word) return false;
-  text->remove_prefix(word.size());
+// Consumes `word` at the start of *text; the word's length is known when
+// compiled, so the comparison is a load or two.
+template <size_t N>
+bool Skip(std::string_view* text, const char (&word)[N]) {
+  constexpr size_t kLength = N - 1;
+  if (text->size() < kLength || std::memcmp(text->data(), word, kLength) != 0) return false;
+  text->remove_prefix(kLength);
   return true;
 }
 
@@ -61,6 +66,13 @@ bool ReadDecimal(std::string_view* text, Decimal* out) {
 // second; exact, as binkd's CPS is the size over whole seconds.
 std::optional<int32_t> TransferSeconds(uint64_t bytes, const Decimal& cps) {
   if (cps.value == 0) return 1;
+  // The usual sizes and scales need no 128-bit division.
+  if (bytes < (uint64_t{1} << 40) && cps.scale <= 2 && cps.value < (uint64_t{1} << 40)) {
+    const uint64_t scaled = bytes * (cps.scale == 0 ? 1 : cps.scale == 1 ? 10 : 100);
+    const uint64_t seconds = (2 * scaled + cps.value) / (2 * cps.value);
+    if (seconds > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
+    return seconds == 0 ? 1 : static_cast<int32_t>(seconds);
+  }
   unsigned __int128 scaled = bytes;
   for (int i = 0; i < cps.scale; ++i) scaled *= 10;
   const unsigned __int128 seconds = (2 * scaled + cps.value) / (2 * cps.value);
@@ -72,6 +84,10 @@ std::optional<int32_t> TransferSeconds(uint64_t bytes, const Decimal& cps) {
 
 }  // namespace
 
+bool IsTransferMessage(std::string_view message) {
+  return Skip(&message, "sent: ") || Skip(&message, "rcvd: ");
+}
+
 std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message) {
   BinkdTransfer transfer;
   if (Skip(&message, "sent: ")) {
@@ -82,10 +98,10 @@ std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message) {
   // The file name may hold anything, brackets too: the figures are in the
   // last pair, which ends the line.
   while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
-  const size_t open = message.rfind('(');
-  if (open == std::string_view::npos || message.empty() || message.back() != ')') {
-    return std::nullopt;
-  }
+  if (message.empty() || message.back() != ')') return std::nullopt;
+  const void* found = memrchr(message.data(), '(', message.size());
+  if (found == nullptr) return std::nullopt;
+  const auto open = static_cast<size_t>(static_cast<const char*>(found) - message.data());
   std::string_view figures = message.substr(open + 1, message.size() - open - 2);
   uint64_t bytes = 0;
   int digits = 0;
@@ -94,8 +110,9 @@ std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message) {
       !Skip(&figures, " CPS, ")) {
     return std::nullopt;
   }
-  const std::string_view address = figures.substr(0, figures.find('@'));
-  const std::optional<NodeAddress> parsed = ParseNodeAddress(address);
+  size_t at = 0;
+  while (at < figures.size() && figures[at] != '@') ++at;
+  const std::optional<NodeAddress> parsed = ReadAddressText(figures.substr(0, at));
   if (!parsed) return std::nullopt;
   const std::optional<int32_t> seconds = TransferSeconds(bytes, cps);
   if (!seconds) return std::nullopt;
@@ -118,6 +135,18 @@ void BookBinkdTransfer(SystemList& systems, std::string_view message) {
   if (total > std::numeric_limits<int32_t>::max()) return;
   system.*bytes = AddReal6(system.*bytes, Real6::FromInteger(transfer->bytes));
   system.*seconds = total;
+}
+
+void BookBinkdTransfer(DayTally& tally, std::string_view message) {
+  const std::optional<BinkdTransfer> transfer = ReadBinkdTransfer(message);
+  if (!transfer) return;
+  SystemTally& system = tally.Select(transfer->address);
+  int64_t& seconds = transfer->sent ? system.sendSeconds : system.receiveSeconds;
+  const int64_t total = seconds + transfer->seconds;
+  // A day record holds 32-bit seconds; the line is booked whole or not at all.
+  if (total > std::numeric_limits<int32_t>::max()) return;
+  (transfer->sent ? system.bytesSent : system.bytesReceived).Add(transfer->bytes);
+  seconds = total;
 }
 
 }  // namespace lumatrak

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "harvest/day_tally.h"
 #include "store/node_address.h"
 #include "store/system_list.h"
 
@@ -19,6 +20,9 @@ struct BinkdTransfer {
   int32_t seconds = 0;  // bytes / CPS to the nearest second, at least 1
 };
 
+// Whether a message starts as a transfer does: "sent: " or "rcvd: ".
+bool IsTransferMessage(std::string_view message);
+
 // Reads a "sent: " or "rcvd: " message. nullopt for any other message and
 // for one that does not read: a cut line, a size or CPS that is not a
 // number, an address out of range, seconds beyond 32 bits.
@@ -28,5 +32,7 @@ std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message);
 // it when new. A message that does not read, or whose seconds would take the
 // system's total for the day beyond 32 bits, books nothing.
 void BookBinkdTransfer(SystemList& systems, std::string_view message);
+// The same on the day being harvested.
+void BookBinkdTransfer(DayTally& tally, std::string_view message);
 
 }  // namespace lumatrak

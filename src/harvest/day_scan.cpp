@@ -1,6 +1,7 @@
 #include "harvest/day_scan.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "store/year_file_name.h"
 #include "store/year_index.h"
@@ -73,18 +74,19 @@ void DayScan::DayChange(const DateTriple& d) {
 void DayScan::EndDay() {
   if (!state_.harvesting) return;
   state_.harvesting = false;
-  if (systems_.empty()) {
+  if (tally_.empty()) {
     // Nothing to write: a request entry needs a system of the day.
-    store_.FlushDay(systems_, state_.currentDay);
+    store_.FlushDay(std::vector<DayRecord>(), state_.currentDay);
     requests_.DropDay();
     return;
   }
   if (!LockForDay(state_.currentDay)) {
-    systems_.Clear();
+    tally_.Clear();
     requests_.DropDay();
     return;
   }
-  store_.FlushDay(systems_, state_.currentDay);
+  store_.FlushDay(tally_.Records(), state_.currentDay);
+  tally_.Clear();
   requests_.CommitDay();
   if (platform_.clock.Monotonic() - lastSave_ >= kCheckpoint) SaveIndex();
 }

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <memory>
 
+#include "harvest/day_tally.h"
 #include "harvest/file_request.h"
 #include "harvest/harvest_state.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "store/statistics_store.h"
-#include "store/system_list.h"
 #include "text/date.h"
 
 namespace lumatrak {
@@ -16,7 +16,7 @@ namespace lumatrak {
 // The day-by-day bookkeeping that every log format shares: which day a dated
 // line belongs to, whether that day is harvested, storing each day when it
 // ends and saving each year's index. A format's reader dates its lines, hands
-// each date to EnterLine and, for a harvested line, books into systems().
+// each date to EnterLine and, for a harvested line, books into tally().
 //
 // Nothing is written, and the store is not locked, until the first day with
 // systems ends: a run with nothing new to store changes no file, works on a
@@ -41,7 +41,7 @@ class DayScan {
   // Stores the open day and saves the held index; closes the request log.
   void Finish();
 
-  SystemList& systems() { return systems_; }
+  DayTally& tally() { return tally_; }
   HarvestState& state() { return state_; }
   RequestLog& requests() { return requests_; }
 
@@ -60,7 +60,7 @@ class DayScan {
   Platform& platform_;
   HarvestState state_;
   StatisticsStore store_;
-  SystemList systems_;
+  DayTally tally_;
   RequestLog requests_;
   std::unique_ptr<FileLock> lock_;
   std::chrono::milliseconds lastSave_;

@@ -26,6 +26,12 @@ std::string_view SizeText(std::string_view lineText, size_t end_of_request) {
 
 void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const SystemList& list,
                          RequestLog& log) {
+  const SystemTotals* current = list.current();
+  FileRequestFollowUp(lineText, state, current == nullptr ? nullptr : &current->address, log);
+}
+
+void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const NodeAddress* current,
+                         RequestLog& log) {
   if (!state.requestPending) return;
   state.requestPending = false;
   const std::string& requested = state.requestedText;
@@ -33,9 +39,8 @@ void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const S
   const size_t at = lineText.find(requested);
   if (at == std::string_view::npos) return;
   // A follow-up with no system to name is dropped with its request.
-  const SystemTotals* current = list.current();
   if (current == nullptr) return;
-  AppendRequestEntry(log, current->address, requested, SizeText(lineText, at + requested.size()),
+  AppendRequestEntry(log, *current, requested, SizeText(lineText, at + requested.size()),
                      state.currentDay);
 }
 

@@ -51,6 +51,9 @@ class RequestLog {
 // with no system current nothing is written. Write failures throw FatalIoError.
 void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const SystemList& list,
                          RequestLog& log);
+// The same with the current system's address, or nullptr when none is selected.
+void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const NodeAddress* current,
+                         RequestLog& log);
 
 // A line text holding "File(s) requested: " makes a request pending, naming
 // the line text from its 20th character on. Does nothing for "NONE".

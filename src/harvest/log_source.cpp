@@ -65,8 +65,13 @@ void LogSource::SurveyBinkd(LineReader& reader, std::string_view firstLine, uint
   }
   std::string_view line = firstLine;
   do {
-    if (copy_) CopyLine(line);
-    binkd_.Survey(number++, line);
+    if (copy_) {
+      CopyLine(line);
+      binkd_.Survey(number++, line);
+    } else {
+      binkd_.Survey(number++, line);
+      number += binkd_.SurveyRunningDay(reader);
+    }
   } while (reader.ReadLine(&line));
   if (copy_) {
     copy_->Write(copyBuffer_.data(), copyBuffer_.size());
@@ -109,7 +114,13 @@ void LogSource::Harvest(DayScan& scan) {
     reader = MakeLogReader(*file_);
   }
   std::string_view line;
-  while (reader->ReadLine(&line)) mailer.ScanLine(line);
+  for (;;) {
+    // A stored day's lines, most of a rerun, are only found and passed.
+    uint64_t word;
+    if (mailer.PassesOver(&word)) reader->SkipLinesWith(0, word);
+    if (!reader->ReadLine(&line)) break;
+    mailer.ScanLine(line);
+  }
 }
 
 void LogSource::Close() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "harvest/address_scan.h"
+#include "harvest/byte_search.h"
 #include "harvest/file_request.h"
 #include "harvest/transfer_line.h"
 
@@ -35,15 +36,8 @@ DateTriple MailerLog::LineDater::Date(std::string_view line) {
   return date_;
 }
 
-bool MailerLog::LineDater::SameStart(std::string_view line) const {
-  if (line.size() < span_) return false;
-  if (span_ == kWord) {
-    uint64_t a;
-    uint64_t b;
-    std::memcpy(&a, line.data(), kWord);
-    std::memcpy(&b, bytes_, kWord);
-    return a == b;
-  }
+bool MailerLog::LineDater::SameStartSlowly(std::string_view line) const {
+  if (span_ == 0 || line.size() < span_) return false;
   return std::memcmp(line.data(), bytes_, span_) == 0;
 }
 
@@ -56,21 +50,28 @@ size_t MailerLog::LineDater::Span(std::string_view line) {
   return span <= line.size() && span <= kMaxSpan ? span : 0;
 }
 
-void MailerLog::ScanLine(std::string_view line) {
-  if (scan_.EnterLine(dater_.Date(line))) ProcessHarvestedLine(line);
-}
-
-// All steps run for every line; they do not exclude one another.
+// All steps run for every line; they do not exclude one another, but a
+// line with a transfer marker is never an address line.
 void MailerLog::ProcessHarvestedLine(std::string_view line) {
   const std::string_view lineText =
       line.size() > kLinePrefix ? line.substr(kLinePrefix) : std::string_view();
-  SystemList& systems = scan_.systems();
-  FileRequestFollowUp(lineText, scan_.state(), systems, scan_.requests());
-  FileRequestDetect(lineText, scan_.state(), scan_.requests());
-  if (HasMarker(lineText, 'R')) AddReceivedLine(systems, lineText);
-  if (HasMarker(lineText, 'S')) AddSentLine(systems, lineText);
-  if (const std::string_view address = AddressText(lineText); !address.empty()) {
-    SelectSystem(systems, address);
+  DayTally& tally = scan_.tally();
+  HarvestState& state = scan_.state();
+  if (state.requestPending) {
+    const SystemTally* current = tally.current();
+    FileRequestFollowUp(lineText, state, current == nullptr ? nullptr : &current->address,
+                        scan_.requests());
+  }
+  // The label holds a "q", which few lines do.
+  if (!requestsOff_ && HasByteFrom(line, kLinePrefix, 'q')) {
+    FileRequestDetect(lineText, state, scan_.requests());
+  }
+  if (HasMarker(lineText, 'R')) {
+    BookTransferLine(tally, line, kLinePrefix, TransferDirection::kReceived);
+  } else if (HasMarker(lineText, 'S')) {
+    BookTransferLine(tally, line, kLinePrefix, TransferDirection::kSent);
+  } else if (const std::optional<NodeAddress> address = ReadAddressLine(line, kLinePrefix)) {
+    tally.Select(*address);
   }
 }
 

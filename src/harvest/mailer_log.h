@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "harvest/day_scan.h"
@@ -12,10 +14,19 @@ namespace lumatrak {
 // line after it make a request entry.
 class MailerLog {
  public:
-  explicit MailerLog(DayScan& scan) : scan_(scan) {}
+  explicit MailerLog(DayScan& scan) : scan_(scan), requestsOff_(scan.requests().off()) {}
+
+  // Whether the lines that start with the 8 bytes of *word are passed over
+  // (they are dated on a day not harvested); ScanLine need not see them.
+  bool PassesOver(uint64_t* word) const { return !harvesting_ && dater_.Word(word); }
 
   // One line as read from the log.
-  void ScanLine(std::string_view line);
+  void ScanLine(std::string_view line) {
+    // The lines of a day start with the same bytes: the day scan answers
+    // them as it answered the first (a repeated date changes nothing there).
+    if (!dater_.SameStart(line)) harvesting_ = scan_.EnterLine(dater_.Date(line));
+    if (harvesting_) ProcessHarvestedLine(line);
+  }
 
  private:
   // ParseDate of a line, remembering the last result for lines that start
@@ -23,12 +34,29 @@ class MailerLog {
   class LineDater {
    public:
     DateTriple Date(std::string_view line);
+    // The 8 bytes of the last valid date read, when it was read from 8.
+    bool Word(uint64_t* word) const {
+      if (span_ != kWord) return false;
+      std::memcpy(word, bytes_, kWord);
+      return true;
+    }
+    // Whether the line starts with the bytes of the last valid date read.
+    bool SameStart(std::string_view line) const {
+      if (span_ == kWord && line.size() >= kWord) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, line.data(), kWord);
+        std::memcpy(&b, bytes_, kWord);
+        return a == b;
+      }
+      return SameStartSlowly(line);
+    }
 
    private:
     static constexpr size_t kMaxSpan = 16;
     static constexpr size_t kWord = 8;  // "03/14/94": one load and compare
 
-    bool SameStart(std::string_view line) const;
+    bool SameStartSlowly(std::string_view line) const;
     static size_t Span(std::string_view line);
 
     DateTriple date_;
@@ -39,7 +67,9 @@ class MailerLog {
   void ProcessHarvestedLine(std::string_view line);
 
   DayScan& scan_;
+  const bool requestsOff_;
   LineDater dater_;
+  bool harvesting_ = false;  // what the day scan said of the last date
 };
 
 }  // namespace lumatrak

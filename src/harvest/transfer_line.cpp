@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include "harvest/byte_search.h"
+#include "harvest/digit_scan.h"
 #include "store/real6.h"
 #include "text/text.h"
 
@@ -85,7 +87,105 @@ void Book(SystemList& list, std::string_view lineText, Real6 SystemTotals::*byte
   current->*seconds = total;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int TwoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// Whole numbers of up to 12 digits are below 2^40: exact in a Real6.
+constexpr size_t kExactDigits = 12;
+// Hours of up to 5 digits keep every duration within 32 bits.
+constexpr size_t kUsualHourDigits = 5;
+
+// The duration of a usual line, "1:02:03" or "12:34", up to the first ","
+// of s; false for any other shape.
+bool ReadUsualDuration(std::string_view s, int64_t* t) {
+  size_t end = 0;
+  while (end < s.size() && s[end] != ',') ++end;
+  std::string_view duration = s.substr(0, end);
+  *t = 0;
+  if (duration.size() > kMinutesSecondsWidth) {
+    size_t colon = 0;
+    int64_t hours = 0;
+    while (colon < duration.size() && IsDigit(duration[colon])) {
+      hours = hours * 10 + (duration[colon++] - '0');
+    }
+    if (colon == 0 || colon > kUsualHourDigits || colon >= duration.size() ||
+        duration[colon] != ':') {
+      return false;
+    }
+    *t = hours * 3600;
+    duration.remove_prefix(colon + 1);
+  }
+  if (duration.size() != kMinutesSecondsWidth || !IsDigit(duration[0]) || !IsDigit(duration[1]) ||
+      !IsDigit(duration[3]) || !IsDigit(duration[4])) {
+    return false;
+  }
+  *t += TwoDigits(duration.data()) * 60 + TwoDigits(duration.data() + 3);
+  return true;
+}
+
+// The usual transfer line, "... xxx-S: 500b, 1:02:03, ...", with no "." in
+// its text (from `textStart`): plain digits directly followed by the "b",
+// and a duration of digits, hours (up to 5 digits) and a colon, then
+// minutes, one character and seconds. Reads it as ReadTransfer would read
+// its text, or returns false for any other shape, which ReadTransfer then
+// reads. The line's 16 bytes after the marker are read at once.
+bool ReadUsualTransfer(std::string_view line, size_t textStart, int64_t* bytes, int32_t* seconds) {
+  const size_t first = textStart + kMarkerEnd;
+  constexpr size_t kWindow = 16;
+  if (textStart < 8 || line.size() < first + kWindow) return false;
+  const char* const p = line.data() + first;
+  const auto count = static_cast<size_t>(__builtin_ctz(~DigitMask16(p)));
+  if (count == 0 || count > kExactDigits || p[count] != 'b') return false;
+  // Up to 12 digits: the last 8, and the 4 before them.
+  uint64_t value = DigitsBefore(p + count, count < 8 ? count : 8);
+  if (count > 8) value += uint64_t{DigitsBefore(p + count - 8, count - 8)} * 100000000u;
+  const size_t at = first + count + 1 + kAfterByteCount;
+  if (at >= line.size()) return false;
+  const char* const d = line.data() + at;
+  int64_t t = 0;
+  // Minutes and seconds ended by "," or by the line: most transfers.
+  if (at + kMinutesSecondsWidth <= line.size() &&
+      (at + kMinutesSecondsWidth == line.size() || d[kMinutesSecondsWidth] == ',') && d[2] != ',' &&
+      IsDigit(d[0]) && IsDigit(d[1]) && IsDigit(d[3]) && IsDigit(d[4])) {
+    t = TwoDigits(d) * 60 + TwoDigits(d + 3);
+  } else if (!ReadUsualDuration(line.substr(at), &t)) {
+    return false;
+  }
+  *bytes = static_cast<int64_t>(value);
+  *seconds = t == 0 ? 1 : static_cast<int32_t>(t);
+  return true;
+}
+
 }  // namespace
+
+void BookTransferLine(DayTally& tally, std::string_view line, size_t textStart,
+                      TransferDirection direction) {
+  SystemTally* current = tally.current();
+  if (current == nullptr) return;
+  const bool sent = direction == TransferDirection::kSent;
+  int64_t& seconds = sent ? current->sendSeconds : current->receiveSeconds;
+  ByteSum& bytes = sent ? current->bytesSent : current->bytesReceived;
+  // A "." anywhere in the line text: the line is ignored.
+  if (HasByteFrom(line, textStart, '.')) return;
+  const std::string_view lineText =
+      textStart < line.size() ? line.substr(textStart) : std::string_view();
+  int64_t count = 0;
+  int32_t duration = 0;
+  if (ReadUsualTransfer(line, textStart, &count, &duration)) {
+    const int64_t total = seconds + duration;
+    if (!FitsSeconds(total)) return;
+    bytes.Add(count);
+    seconds = total;
+    return;
+  }
+  const std::optional<Transfer> transfer = ReadTransfer(lineText);
+  if (!transfer) return;
+  const int64_t total = seconds + transfer->seconds;
+  if (!FitsSeconds(total)) return;
+  bytes.Add(transfer->bytes);
+  seconds = total;
+}
 
 void AddReceivedLine(SystemList& list, std::string_view lineText) {
   Book(list, lineText, &SystemTotals::bytesReceived, &SystemTotals::receiveSeconds);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "harvest/day_tally.h"
 #include "store/system_list.h"
 
 namespace lumatrak {
@@ -14,5 +15,13 @@ void AddReceivedLine(SystemList& list, std::string_view lineText);
 
 // The same for a "-S: " line, adding to bytesSent and sendSeconds.
 void AddSentLine(SystemList& list, std::string_view lineText);
+
+enum class TransferDirection { kReceived, kSent };
+
+// The harvest's AddReceivedLine and AddSentLine: books the line text
+// line.substr(textStart) on the tally's current system. The usual line is
+// read without the general number readers, and the same bytes come of it.
+void BookTransferLine(DayTally& tally, std::string_view line, size_t textStart,
+                      TransferDirection direction);
 
 }  // namespace lumatrak

@@ -11,6 +11,7 @@ namespace lumatrak {
 namespace {
 constexpr char kCtrlZ = 0x1A;
 constexpr size_t kInitialBuffer = 64 * 1024;
+
 }  // namespace
 
 void LineReader::Shape::ExtendEndingInCtrlZ(const char* bytes, size_t n) {
@@ -149,7 +150,66 @@ void LineReader::Hold(std::string_view line, const Shape& shape) {
   holding_ = true;
 }
 
-bool LineReader::ReadLine(std::string_view* line) {
+size_t LineReader::SkipLinesWith(size_t offset, uint64_t word) {
+  if (releasing_ || holding_) return 0;
+  // The state in locals, so that each line costs a few instructions.
+  const char* const buffer = buffer_.get();
+  const size_t bytesUpTo = offset + sizeof word;
+  const size_t end = end_;
+  size_t begin = begin_;
+  size_t scan = scan_;
+  size_t base = maskBase_;
+  uint64_t mask = mask_;
+  uint64_t crlf = crlf_;
+  uint64_t carry = crCarry_;
+  size_t skipped = 0;
+  while (begin + bytesUpTo <= end) {
+    uint64_t bytes;
+    std::memcpy(&bytes, buffer + begin + offset, sizeof bytes);
+    if (bytes != word) break;
+    while (mask == 0 && scan + kBlock + 1 <= end) {
+      const BlockEnds block = ScanBlock(buffer + scan, &carry);
+      mask = block.ends;
+      crlf = block.crlf;
+      base = scan;
+      scan += kBlock;
+    }
+    if (mask == 0) break;
+    const auto bit = static_cast<unsigned>(__builtin_ctzll(mask));
+    const size_t pos = base + bit;
+    // A shorter line holds a line end among those bytes; one ending in
+    // Ctrl-Z is left to ReadLine's rule.
+    if (pos - begin < bytesUpTo || buffer[pos - 1] == kCtrlZ) break;
+    mask &= mask - 1;
+    begin = pos + 1 + ((crlf >> bit) & 1);
+    ++skipped;
+  }
+  begin_ = begin;
+  scan_ = scan;
+  maskBase_ = base;
+  mask_ = mask;
+  crlf_ = crlf;
+  crCarry_ = carry;
+  return skipped;
+}
+
+bool LineReader::SortMaskedLine(size_t pos, std::string_view* line) {
+  const char* const start = buffer_.get() + begin_;
+  const size_t length = pos - begin_;
+  Shape shape;
+  shape.Extend(start, length);
+  const std::string_view raw(start, std::min(length, kMaxLine));
+  ConsumeLineEnd(pos);
+  return Sort(raw, shape, line);
+}
+
+bool LineReader::ReadLineSlowly(std::string_view* line) {
+  const bool got = ReadLineAsBefore(line);
+  ResetMask();
+  return got;
+}
+
+bool LineReader::ReadLineAsBefore(std::string_view* line) {
   if (ctrl_z_ == CtrlZ::kEndsText) return ReadRawLine<false>(line, nullptr);
   for (;;) {
     if (releasing_ && TakeReleased(line)) return true;

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/file_system.h"
 
 namespace lumatrak {
@@ -21,8 +25,11 @@ enum class CtrlZ {
   kEndsTextOnlyAtTheEnd,
 };
 
-// Reads a DOS or Unix text file one line at a time, with large reads and
-// memchr scans so that a log of gigabytes streams at close to memory speed.
+// Reads a DOS or Unix text file one line at a time, so that a log of
+// gigabytes streams at close to the speed of reading it: reads fill a
+// buffer that stays in the processor's cache, whose line ends are found 64
+// bytes at a time as a bit mask, and a line of the usual kind is given out
+// from the mask without a function call.
 // A line ends at CR (an LF right after it belongs to that line end) or at a
 // lone LF; Ctrl-Z ends the text as `ctrl_z` says; only the first kMaxLine
 // bytes of a line are kept and the rest of it is skipped; a last line
@@ -30,7 +37,7 @@ enum class CtrlZ {
 class LineReader {
  public:
   static constexpr size_t kMaxLine = 255;
-  static constexpr size_t kDefaultBuffer = size_t{1} << 20;
+  static constexpr size_t kDefaultBuffer = size_t{256} << 10;
 
   // The buffer starts small and grows, up to buffer_size, while reads fill it:
   // large reads for a large log, little memory for a small list file.
@@ -39,9 +46,37 @@ class LineReader {
 
   // Sets *line to the next line (valid until the next call) and returns true,
   // or returns false at the end of the text. Read errors throw FatalIoError.
-  bool ReadLine(std::string_view* line);
+  bool ReadLine(std::string_view* line) {
+    if (!releasing_ && (mask_ != 0 || NextBlocks())) {
+      const auto bit = static_cast<unsigned>(__builtin_ctzll(mask_));
+      const size_t pos = maskBase_ + bit;
+      const char* const start = buffer_.get() + begin_;
+      const size_t length = pos - begin_;
+      // Nearly every line: a Ctrl-Z does not end it, or does not matter.
+      if (ctrl_z_ == CtrlZ::kEndsText ||
+          (!holding_ && (length == 0 || start[length - 1] != kCtrlZByte))) {
+        mask_ &= mask_ - 1;
+        *line = std::string_view(start, length < kMaxLine ? length : kMaxLine);
+        begin_ = pos + 1 + ((crlf_ >> bit) & 1);
+        return true;
+      }
+      mask_ &= mask_ - 1;
+      if (SortMaskedLine(pos, line)) return true;
+    }
+    return ReadLineSlowly(line);
+  }
+
+  // Reads on past the lines that hold the 8 bytes of `word` at `offset`
+  // and do not end in Ctrl-Z, as ReadLine would give them out, and returns
+  // how many it passed; it stops before the first other line, or wherever
+  // ReadLine has more to do than find the line's end (a refill, a held
+  // line). For a reader that would only look at those bytes and pass the
+  // line over: the lines of a day already stored.
+  size_t SkipLinesWith(size_t offset, uint64_t word);
 
  private:
+  static constexpr char kCtrlZByte = 0x1A;
+
   // The whole line behind a kept line, for the Ctrl-Z rule of logs.
   struct Shape {
     uint64_t length = 0;      // bytes of the whole line
@@ -58,6 +93,80 @@ class LineReader {
     }
     void ExtendEndingInCtrlZ(const char* bytes, size_t n);
   };
+
+  // The line ends of 64 bytes (CR, and LF but after a CR), and those of
+  // them that are a CR with an LF after it.
+  struct BlockEnds {
+    uint64_t ends;
+    uint64_t crlf;
+  };
+#ifdef __SSE2__
+  // The top bits of the bytes of four comparisons, as one 64-bit mask.
+  static uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(a))} |
+           uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(b))} << 16 |
+           uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(c))} << 32 |
+           uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(d))} << 48;
+  }
+#endif
+  // The line ends of the 64 bytes at p, which the byte p[64] follows;
+  // *crCarry says whether the byte before them is a CR, and learns whether
+  // their last one is.
+  static BlockEnds ScanBlock(const char* p, uint64_t* crCarry) {
+    uint64_t cr = 0;
+    uint64_t lf = 0;
+#ifdef __SSE2__
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    // Written out four times: the compiler keeps it all in registers.
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    cr = Bits(_mm_cmpeq_epi8(a, crs), _mm_cmpeq_epi8(b, crs), _mm_cmpeq_epi8(c, crs),
+              _mm_cmpeq_epi8(d, crs));
+    lf = Bits(_mm_cmpeq_epi8(a, lfs), _mm_cmpeq_epi8(b, lfs), _mm_cmpeq_epi8(c, lfs),
+              _mm_cmpeq_epi8(d, lfs));
+#else
+    for (size_t i = 0; i < kBlock; ++i) {
+      cr |= uint64_t{p[i] == '\r'} << i;
+      lf |= uint64_t{p[i] == '\n'} << i;
+    }
+#endif
+    // An LF right after a CR belongs to that CR's line end.
+    const uint64_t ends = cr | (lf & ~((cr << 1) | *crCarry));
+    const uint64_t lfAfter = lf >> 1 | uint64_t{p[kBlock] == '\n'} << (kBlock - 1);
+    *crCarry = cr >> (kBlock - 1);
+    return {ends, cr & lfAfter};
+  }
+  // Scans on to the next block of 64 bytes that holds a line end, while
+  // whole blocks (and the byte after them, for an LF after a CR) are in the
+  // buffer. False when the rest is left to the slow path.
+  bool NextBlocks() {
+    do {
+      if (scan_ + kBlock + 1 > end_) return false;
+      const BlockEnds block = ScanBlock(buffer_.get() + scan_, &crCarry_);
+      mask_ = block.ends;
+      crlf_ = block.crlf;
+      maskBase_ = scan_;
+      scan_ += kBlock;
+    } while (mask_ == 0);
+    return true;
+  }
+  // Restarts the masks at begin_, after the slow path moved it.
+  void ResetMask() {
+    scan_ = begin_;
+    mask_ = 0;
+    crCarry_ = 0;
+  }
+  // A whole line in the buffer, up to `pos`, that ends in Ctrl-Z or comes
+  // while one is held: consumed, and sorted as ReadLine would.
+  bool SortMaskedLine(size_t pos, std::string_view* line);
+  // ReadLine for everything the masks leave: the end of the buffer, refills,
+  // released lines.
+  bool ReadLineSlowly(std::string_view* line);
+  // Line by line with FindLineEnd, the Ctrl-Z rule and refills.
+  bool ReadLineAsBefore(std::string_view* line);
 
   // The next line as the file has it; false at the end of the text. With
   // kMeasure, *shape learns the whole line behind it.
@@ -90,7 +199,16 @@ class LineReader {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool at_end_of_text_ = false;  // end of file or Ctrl-Z reached; nothing more to read
-  bool skip_lf_ = false;         // the last line ended with CR at the buffer's end
+  // The masks: the line ends in 64 bytes from maskBase_ not yet given out,
+  // and which of those bytes are a CR with an LF after it; scan_ is where
+  // the next 64 start; crCarry_ whether the byte before them is a CR.
+  static constexpr size_t kBlock = 64;
+  uint64_t mask_ = 0;
+  uint64_t crlf_ = 0;
+  size_t maskBase_ = 0;
+  size_t scan_ = 0;
+  uint64_t crCarry_ = 0;
+  bool skip_lf_ = false;  // the last line ended with CR at the buffer's end
   char long_line_[kMaxLine];
 
   // kEndsTextOnlyAtTheEnd: a line ending in Ctrl-Z (or a line of Ctrl-Z

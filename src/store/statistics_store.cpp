@@ -142,28 +142,36 @@ bool StatisticsStore::IsDayStored(int month, int day) const {
 }
 
 void StatisticsStore::FlushDay(SystemList& list, const DateTriple& date) {
+  std::vector<DayRecord> records;
+  records.reserve(static_cast<size_t>(list.count()));
+  for (const SystemTotals& totals : list) records.push_back(DayRecord::FromTotals(totals));
+  FlushDay(records, date);
+  list.Clear();
+}
+
+void StatisticsStore::FlushDay(const std::vector<DayRecord>& records, const DateTriple& date) {
   IndexEntry& entry = index_.At(date.month, date.day);
-  if (list.empty()) {
+  if (records.empty()) {
     entry = {};
     return;
   }
   if (dayData_ && dayDataYear_ != date.year) CloseDayData();
   if (!dayData_) OpenDayData(date.year);
   const int64_t held = dayDataRecords_;
-  if (held + list.count() > std::numeric_limits<int32_t>::max()) {
+  const auto count = static_cast<int64_t>(records.size());
+  if (held + count > std::numeric_limits<int32_t>::max()) {
     throw FatalIoError::FromErrno(dayData_->name(), "append to", EFBIG);
   }
-  std::vector<uint8_t> records(static_cast<size_t>(list.count()) * kDayRecordSize);
-  uint8_t* out = records.data();
-  for (const SystemTotals& totals : list) {
-    DayRecord::FromTotals(totals).Encode(out);
+  std::vector<uint8_t> bytes(records.size() * kDayRecordSize);
+  uint8_t* out = bytes.data();
+  for (const DayRecord& record : records) {
+    record.Encode(out);
     out += kDayRecordSize;
   }
-  dayData_->Write(reinterpret_cast<const char*>(records.data()), records.size());
-  dayDataRecords_ += list.count();
+  dayData_->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  dayDataRecords_ += count;
   entry = {static_cast<int32_t>(held + 1), static_cast<int32_t>(dayDataRecords_)};
   changed_ = true;
-  list.Clear();
 }
 
 void StatisticsStore::ReadStoredDay(SystemList& list, int year, int month, int day) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/file_system.h"
+#include "store/day_record.h"
 #include "store/system_list.h"
 #include "store/year_index.h"
 #include "text/date.h"
@@ -47,6 +49,8 @@ class StatisticsStore {
   // reopening the file for each costs more than the day's records. A new
   // data file's directory entry is synced as soon as it is created.
   void FlushDay(SystemList& list, const DateTriple& date);
+  // The same for a day's records already in address order.
+  void FlushDay(const std::vector<DayRecord>& records, const DateTriple& date);
 
   // Merges the records of a stored day of the held year into the list. The
   // day data file must exist and hold every record the entry names.

@@ -1,0 +1,110 @@
+// The line reader against the reference copy of the reader as it was
+// before its line-end search read whole blocks: random texts of short,
+// empty and over-long lines, every kind of line end and Ctrl-Z anywhere, in
+// reads of random sizes and with buffers of every size, must give the same
+// lines under both Ctrl-Z rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/line_reader.h"
+#include "platform/memory_file_system.h"
+#include "support/reference/line_reader.h"
+
+namespace lumatrak {
+namespace {
+
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15u + 7) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  uint64_t Below(uint64_t n) { return Next() % n; }
+
+ private:
+  uint64_t state_;
+};
+
+// Reads of 1 byte to a few hundred, or as many as asked.
+class ChoppyFile : public File {
+ public:
+  ChoppyFile(std::string content, uint64_t seed) : content_(std::move(content)), random_(seed) {}
+  size_t Read(char* buffer, size_t n) override {
+    const uint64_t kind = random_.Below(3);
+    size_t most = kind == 0 ? 1 + random_.Below(4) : kind == 1 ? 1 + random_.Below(400) : n;
+    most = std::min({most, n, content_.size() - at_});
+    content_.copy(buffer, most, at_);
+    at_ += most;
+    return most;
+  }
+  void Write(const char*, size_t) override {}
+  void Seek(uint64_t offset) override { at_ = offset; }
+  uint64_t Size() override { return content_.size(); }
+  void Truncate(uint64_t) override {}
+  void Sync() override {}
+  void Close() override {}
+  const std::string& name() const override { return name_; }
+
+ private:
+  std::string content_;
+  std::string name_ = "text";
+  size_t at_ = 0;
+  Random random_;
+};
+
+std::string RandomText(Random& r) {
+  std::string text;
+  const size_t lines = r.Below(300);
+  for (size_t i = 0; i < lines; ++i) {
+    const uint64_t length = r.Below(10) == 0 ? r.Below(700) : r.Below(70);
+    for (uint64_t j = 0; j < length; ++j) {
+      const uint64_t c = r.Below(200);
+      text.push_back(c == 0   ? '\x1A'
+                     : c == 1 ? '\r'
+                     : c == 2 ? '\n'
+                              : static_cast<char>('a' + c % 26));
+    }
+    if (r.Below(8) == 0) text.append(1 + r.Below(3), '\x1A');
+    const uint64_t end = r.Below(6);
+    text += end == 0 ? "\n" : end == 1 ? "\r" : end == 2 ? "\n\r" : end == 3 ? "" : "\r\n";
+  }
+  if (r.Below(3) == 0) text.append(r.Below(4), '\x1A');
+  if (r.Below(3) == 0) text += r.Below(2) == 0 ? "\r\n" : "\n\x1A\r\n";
+  return text;
+}
+
+template <typename Reader>
+std::vector<std::string> ReadAll(const std::string& text, uint64_t seed, size_t buffer,
+                                 CtrlZ ctrlZ) {
+  ChoppyFile file(text, seed);
+  Reader reader(file, buffer, ctrlZ);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.ReadLine(&line)) lines.emplace_back(line);
+  return lines;
+}
+
+TEST(LineReaderReferenceTest, RandomTextsReadAsTheReferenceReadsThem) {
+  for (uint64_t seed = 1; seed <= 1500; ++seed) {
+    Random r(seed);
+    const std::string text = RandomText(r);
+    const size_t buffers[] = {1, 300, 511, 512, 4096, LineReader::kDefaultBuffer};
+    const size_t buffer = buffers[r.Below(6)];
+    for (const CtrlZ ctrlZ : {CtrlZ::kEndsText, CtrlZ::kEndsTextOnlyAtTheEnd}) {
+      ASSERT_EQ(ReadAll<LineReader>(text, seed, buffer, ctrlZ),
+                ReadAll<reference::LineReader>(text, seed, buffer, ctrlZ))
+          << "seed " << seed << " buffer " << buffer;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumatrak

@@ -1,0 +1,884 @@
+// The harvest as it was before its hot paths were rewritten for speed,
+// kept whole (day scan, classic and binkd lines, log sources) so that the
+// faster harvest can be compared with it file by file. It uses today's
+// store, request log, system list and number types, which it shares.
+#include "support/reference/harvest.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harvest/binkd_calendar.h"
+#include "harvest/binkd_stamp.h"
+#include "harvest/binkd_transfer.h"
+#include "harvest/file_request.h"
+#include "harvest/harvest_state.h"
+#include "harvest/log_format.h"
+#include "harvest/log_names.h"
+#include "platform/fatal_io_error.h"
+#include "platform/gzip_file.h"
+#include "platform/name_resolution.h"
+#include "store/real6.h"
+#include "store/statistics_store.h"
+#include "store/system_list.h"
+#include "store/year_file_name.h"
+#include "store/year_index.h"
+#include "support/reference/line_reader.h"
+#include "text/date.h"
+#include "text/text.h"
+
+namespace lumatrak::reference {
+namespace {
+
+std::unique_ptr<LineReader> MakeLogReader(File& file) {
+  return std::make_unique<LineReader>(file, LineReader::kDefaultBuffer,
+                                      CtrlZ::kEndsTextOnlyAtTheEnd);
+}
+
+std::string_view AddressText(std::string_view lineText);
+void AddReceivedLine(SystemList& list, std::string_view lineText);
+void AddSentLine(SystemList& list, std::string_view lineText);
+void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const SystemList& list,
+                         RequestLog& log);
+void FileRequestDetect(std::string_view lineText, HarvestState& state, const RequestLog& log);
+std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message);
+void BookBinkdTransfer(SystemList& systems, std::string_view message);
+
+// The day-by-day bookkeeping that every log format shares: which day a dated
+// line belongs to, whether that day is harvested, storing each day when it
+// ends and saving each year's index. A format's reader dates its lines, hands
+// each date to EnterLine and, for a harvested line, books into systems().
+//
+// Nothing is written, and the store is not locked, until the first day with
+// systems ends: a run with nothing new to store changes no file, works on a
+// read-only store and never waits for another harvest. From then on the
+// harvest holds the store's lock to its end. The held index is saved at a
+// change of year, at the end, and at the end of a day when kCheckpoint has
+// passed since the last save, so a stop repeats at most the days (and their
+// requests) stored since then; an index that did not change is not written.
+// File failures throw FatalIoError.
+class DayScan {
+ public:
+  static constexpr std::chrono::milliseconds kCheckpoint{2000};
+
+  DayScan(Platform& platform, const Settings& settings);
+
+  // Enters a line of date `d`. Today's lines and dates the index has no entry
+  // for are passed over; a new date ends the current day (storing it when it
+  // was harvested) and opens its own. Returns whether the line belongs to a
+  // harvested day.
+  bool EnterLine(const DateTriple& d);
+
+  // Stores the open day and saves the held index; closes the request log.
+  void Finish();
+
+  SystemList& systems() { return systems_; }
+  HarvestState& state() { return state_; }
+  RequestLog& requests() { return requests_; }
+
+ private:
+  // Whether d was today at any reading of the clock; reads it again.
+  bool IsToday(const DateTriple& d);
+  void YearChange(const DateTriple& d);
+  void DayChange(const DateTriple& d);
+  void SaveIndex();
+  void EndDay();
+  void StartDay(const DateTriple& d);
+  // Takes the store's lock before the first write. Another harvest may have
+  // stored the day meanwhile: returns whether it is still to be stored.
+  bool LockForDay(const DateTriple& day);
+
+  Platform& platform_;
+  HarvestState state_;
+  StatisticsStore store_;
+  SystemList systems_;
+  RequestLog requests_;
+  std::unique_ptr<FileLock> lock_;
+  std::chrono::milliseconds lastSave_;
+};
+
+// Reads the lines of the mailer's own log: each line starts with its date
+// (mm/dd/yy) and time in 16 characters; address lines select a system,
+// "-S: " and "-R: " lines book a transfer, "File(s) requested: " and the
+// line after it make a request entry.
+class MailerLog {
+ public:
+  explicit MailerLog(DayScan& scan) : scan_(scan) {}
+
+  // One line as read from the log.
+  void ScanLine(std::string_view line);
+
+ private:
+  // ParseDate of a line, remembering the last result for lines that start
+  // with the same bytes.
+  class LineDater {
+   public:
+    DateTriple Date(std::string_view line);
+
+   private:
+    static constexpr size_t kMaxSpan = 16;
+    static constexpr size_t kWord = 8;  // "03/14/94": one load and compare
+
+    bool SameStart(std::string_view line) const;
+    static size_t Span(std::string_view line);
+
+    DateTriple date_;
+    size_t span_ = 0;
+    char bytes_[kMaxSpan];
+  };
+
+  void ProcessHarvestedLine(std::string_view line);
+
+  DayScan& scan_;
+  LineDater dater_;
+};
+
+// binkd's log, read twice. Its lines carry no year, and the year of the
+// first line is known only once the last is read: the last booked day is
+// the latest not after the log's last change, and each new year in the log
+// counts one year back from there (see BinkdCalendar). The first pass keeps
+// where each booked day starts (a few bytes a day, whatever the number of
+// lines); the second hands those days to the day scan and reads only the
+// lines of the days it harvests, so a rerun over stored days reads the log
+// once.
+class BinkdLog {
+ public:
+  // A log whose booked day changes more often than this (a damaged one)
+  // keeps no more starts: its last stretch is read line by line.
+  static constexpr size_t kMaxStretches = size_t{1} << 16;
+
+  explicit BinkdLog(size_t maxStretches = kMaxStretches)
+      : maxStretches_(maxStretches < 1 ? 1 : maxStretches) {}
+
+  // First pass: the next line of the text that Harvest() reads again,
+  // numbered from its first line.
+  void Survey(uint64_t lineNumber, std::string_view line);
+
+  // Ends the first pass: the log was last changed on `lastChange`.
+  void Anchor(const CalendarDate& lastChange);
+
+  // Whether the log holds a dated line.
+  bool dated() const { return !stretches_.empty(); }
+  // Its first dated line; call after Anchor() on a dated log.
+  LogStart start() const;
+
+  // Second pass: each booked day enters the scan in order, and the lines of
+  // the days it harvests are read from `text` (sought back to its start) and
+  // their transfers booked. `text` is not read at all when no day is
+  // harvested. Read failures throw FatalIoError.
+  void Harvest(DayScan& scan, File& text) const;
+
+ private:
+  // Lines booked on one day, from firstLine to the next stretch's.
+  struct Stretch {
+    uint64_t firstLine;
+    MonthDay day;
+    int64_t newYears;    // new years before it
+    bool mixed = false;  // holds later days too (past kMaxStretches)
+  };
+
+  DateTriple DateOf(MonthDay day, int64_t newYears) const;
+
+  size_t maxStretches_;
+  std::vector<Stretch> stretches_;
+  BinkdCalendar calendar_;
+  BinkdStampReader stamps_;
+  BinkdStamp first_;
+  uint64_t lineCount_ = 0;  // lines the first pass read
+  int64_t lastYear_ = 0;    // full year of the last booked day
+};
+
+// One log of a harvest, open from its survey to the end of its harvest:
+// several logs are first surveyed, to learn their formats and put them in
+// order, and then harvested one after another into one day scan.
+class LogSource {
+ public:
+  // Opens a log for reading; "" is standard input, and a name ending in
+  // ".gz" is read through gzip. Returns nullptr when the log does not
+  // exist (ENOENT, ENOTDIR); any other failure throws FatalIoError.
+  static std::unique_ptr<LogSource> Open(Platform& platform, const std::string& name);
+
+  // Reads the log up to its first dated line, whose format is the log's;
+  // a binkd log is read on to its end (its first pass). With `keepReading`
+  // a classic log's harvest goes on from where the survey stopped, so a log
+  // read once is read only once (standard input cannot be read again); a
+  // binkd log on standard input is copied to a scratch file as it is read.
+  void Survey(LogFormatChoice choice, bool keepReading);
+
+  bool dated() const { return format_.has_value(); }
+  // Its first dated line; only for a dated log.
+  LogStart start() const;
+
+  // Books the log's lines through the scan: every line of a classic log, and
+  // the days the scan harvests of a binkd log.
+  void Harvest(DayScan& scan);
+
+  void Close();
+
+  LogSource(Platform& platform, std::unique_ptr<File> file, bool standardInput)
+      : platform_(platform), file_(std::move(file)), standardInput_(standardInput) {}
+
+ private:
+  void SurveyBinkd(LineReader& reader, std::string_view firstLine, uint64_t firstNumber);
+  void CopyLine(std::string_view line);
+
+  Platform& platform_;
+  std::unique_ptr<File> file_;
+  bool standardInput_;
+  std::optional<LogFormat> format_;
+  // A classic log read on from its survey: the reader and its first dated line.
+  std::unique_ptr<LineReader> reader_;
+  std::string firstLine_;
+  DateTriple classicStart_;
+  // A binkd log on standard input: its lines from the first dated one on.
+  std::unique_ptr<File> copy_;
+  std::string copyBuffer_;
+  BinkdLog binkd_;
+};
+
+// ---- as day_scan.cpp had it
+
+DayScan::DayScan(Platform& platform, const Settings& settings)
+    : platform_(platform),
+      store_(platform.fs),
+      requests_{platform.fs, settings.fileRequestLog},
+      lastSave_(platform.clock.Monotonic()) {
+  state_.todays.push_back(Today(platform.clock));
+}
+
+bool DayScan::EnterLine(const DateTriple& d) {
+  // A date the index has no entry for (13/5/94, 3/0/94) is read as no date.
+  if (!YearIndex::InRange(d.month, d.day)) return false;
+  if (d == state_.currentDay) return state_.harvesting;
+  if (IsToday(d)) return false;
+  if (!state_.currentDay.valid() || d.year != state_.currentDay.year) {
+    YearChange(d);
+  } else {
+    DayChange(d);
+  }
+  return state_.harvesting;
+}
+
+// The clock is read at every new day, not once: a harvest still reading a
+// growing log after midnight must not store the first lines of the new day
+// and then skip its rest for good. A date once today stays skipped, so the
+// tail of the old day is not stored after midnight without its head either.
+bool DayScan::IsToday(const DateTriple& d) {
+  std::vector<DateTriple>& todays = state_.todays;
+  if (std::find(todays.begin(), todays.end(), d) != todays.end()) return true;
+  const DateTriple now = Today(platform_.clock);
+  if (std::find(todays.begin(), todays.end(), now) != todays.end()) return false;
+  todays.push_back(now);
+  return d == now;
+}
+
+void DayScan::Finish() {
+  EndDay();
+  SaveIndex();
+  requests_.Close();
+  lock_.reset();
+}
+
+// The old day's entry goes into the held index before that index is saved.
+void DayScan::YearChange(const DateTriple& d) {
+  EndDay();
+  SaveIndex();
+  store_.LoadYearIndex(d.year);
+  state_.indexHeld = true;
+  StartDay(d);
+}
+
+// The requests of the days an index names are on disk before the index.
+void DayScan::SaveIndex() {
+  if (!store_.changed()) return;
+  requests_.Flush();
+  store_.SaveYearIndex(state_.currentDay.year);
+  lastSave_ = platform_.clock.Monotonic();
+}
+
+void DayScan::DayChange(const DateTriple& d) {
+  EndDay();
+  StartDay(d);
+}
+
+void DayScan::EndDay() {
+  if (!state_.harvesting) return;
+  state_.harvesting = false;
+  if (systems_.empty()) {
+    // Nothing to write: a request entry needs a system of the day.
+    store_.FlushDay(systems_, state_.currentDay);
+    requests_.DropDay();
+    return;
+  }
+  if (!LockForDay(state_.currentDay)) {
+    systems_.Clear();
+    requests_.DropDay();
+    return;
+  }
+  store_.FlushDay(systems_, state_.currentDay);
+  requests_.CommitDay();
+  if (platform_.clock.Monotonic() - lastSave_ >= kCheckpoint) SaveIndex();
+}
+
+bool DayScan::LockForDay(const DateTriple& day) {
+  if (lock_) return true;
+  lock_ = platform_.fs.LockFile(kStoreLockFile);
+  store_.LoadYearIndex(day.year);
+  return !store_.IsDayStored(day.month, day.day);
+}
+
+// A day is harvested when its entry is empty at the moment its first line
+// is met; a stored day is skipped whole.
+void DayScan::StartDay(const DateTriple& d) {
+  state_.harvesting = !store_.IsDayStored(d.month, d.day);
+  state_.currentDay = d;
+}
+
+// ---- as address_scan.cpp had it
+
+constexpr size_t kScanWidth = 20;
+constexpr size_t kShortestAddress = 4;  // 1:2/3
+constexpr size_t kLongestAddress = 18;  // 12:1234/1234.12345
+
+constexpr std::array<bool, 256> MakeAddressCharacters() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("1234567890:/."))
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kAddressCharacter = MakeAddressCharacters();
+
+std::string_view AddressText(std::string_view lineText) {
+  const size_t limit = lineText.size() < kScanWidth ? lineText.size() : kScanWidth;
+  size_t length = 0;
+  while (length < limit && kAddressCharacter[static_cast<unsigned char>(lineText[length])]) {
+    ++length;
+  }
+  // A run of 19 or 20 characters is no address even when the text ends there.
+  if (length < kShortestAddress || length > kLongestAddress) return {};
+  return lineText.substr(0, length);
+}
+
+// ---- as transfer_line.cpp had it
+
+// Three characters before the marker and the four of the marker.
+constexpr size_t kMarkerEnd = 7;
+// The "b" ends the byte count; two characters (", ") follow it.
+constexpr size_t kAfterByteCount = 2;
+// A duration of more than five characters carries hours.
+constexpr size_t kMinutesSecondsWidth = 5;
+
+constexpr int64_t kMinSeconds = std::numeric_limits<int32_t>::min();
+constexpr int64_t kMaxSeconds = std::numeric_limits<int32_t>::max();
+
+bool FitsSeconds(int64_t seconds) { return seconds >= kMinSeconds && seconds <= kMaxSeconds; }
+
+std::string_view DropPrefix(std::string_view text, size_t n) {
+  return n < text.size() ? text.substr(n) : std::string_view();
+}
+
+struct Transfer {
+  Real6 bytes;
+  int32_t seconds;
+};
+
+// The duration text: h:mm:ss (hours of any width) or mm:ss, the separator
+// after the minutes being any character. Every partial sum must stay within
+// 32 bits, as a day record stores the seconds in 32 bits.
+std::optional<int32_t> ReadDuration(std::string_view s) {
+  int64_t t = 0;
+  if (s.size() > kMinutesSecondsWidth) {
+    const size_t colon = s.find(':');
+    const TextToIntResult hours =
+        TextToInt(colon == std::string_view::npos ? std::string_view() : s.substr(0, colon));
+    if (!hours.ok()) return std::nullopt;
+    t = int64_t{hours.value} * 3600;
+    if (!FitsSeconds(t)) return std::nullopt;
+    s.remove_prefix(colon + 1);
+  }
+  const TextToIntResult minutes = TextToInt(s.substr(0, 2));
+  if (!minutes.ok()) return std::nullopt;
+  t += int64_t{minutes.value} * 60;
+  if (!FitsSeconds(t)) return std::nullopt;
+  const TextToIntResult seconds = TextToInt(DropPrefix(s, 3));
+  if (!seconds.ok()) return std::nullopt;
+  t += seconds.value;
+  if (!FitsSeconds(t)) return std::nullopt;
+  // Every booked transfer counts for at least one second.
+  if (t == 0) t = 1;
+  return static_cast<int32_t>(t);
+}
+
+std::optional<Transfer> ReadTransfer(std::string_view s) {
+  if (s.find('.') != std::string_view::npos) return std::nullopt;
+  s = DropPrefix(s, kMarkerEnd);
+  const size_t b = s.find('b');
+  if (b == std::string_view::npos) return std::nullopt;
+  const TextToReal6Result bytes = TextToReal6(s.substr(0, b));
+  if (!bytes.ok()) return std::nullopt;
+  s = DropPrefix(s, b + 1 + kAfterByteCount);
+  s = s.substr(0, s.find(','));
+  const std::optional<int32_t> seconds = ReadDuration(s);
+  if (!seconds) return std::nullopt;
+  return Transfer{bytes.value, *seconds};
+}
+
+// Books the line whole or not at all.
+void Book(SystemList& list, std::string_view lineText, Real6 SystemTotals::*bytes,
+          int64_t SystemTotals::*seconds) {
+  SystemTotals* current = list.current();
+  if (current == nullptr) return;
+  const std::optional<Transfer> transfer = ReadTransfer(lineText);
+  if (!transfer) return;
+  const int64_t total = current->*seconds + transfer->seconds;
+  if (!FitsSeconds(total)) return;
+  current->*bytes = AddReal6(current->*bytes, transfer->bytes);
+  current->*seconds = total;
+}
+
+void AddReceivedLine(SystemList& list, std::string_view lineText) {
+  Book(list, lineText, &SystemTotals::bytesReceived, &SystemTotals::receiveSeconds);
+}
+
+void AddSentLine(SystemList& list, std::string_view lineText) {
+  Book(list, lineText, &SystemTotals::bytesSent, &SystemTotals::sendSeconds);
+}
+
+// ---- as file_request.cpp had it (the request log itself is unchanged)
+
+constexpr std::string_view kRequestLabel = "File(s) requested: ";
+// The requested text starts at the 20th character of the line text, where it
+// follows the label when the label begins the line.
+constexpr size_t kRequestedTextStart = 19;
+
+// The size after the requested text: two characters (" (") are passed over,
+// and the size runs up to and including its "b".
+std::string_view SizeText(std::string_view lineText, size_t end_of_request) {
+  const size_t start = end_of_request + 2;
+  if (start >= lineText.size()) return {};
+  const std::string_view rest = lineText.substr(start);
+  const size_t b = rest.find('b');
+  return b == std::string_view::npos ? std::string_view() : rest.substr(0, b + 1);
+}
+
+void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const SystemList& list,
+                         RequestLog& log) {
+  if (!state.requestPending) return;
+  state.requestPending = false;
+  const std::string& requested = state.requestedText;
+  if (requested.empty()) return;
+  const size_t at = lineText.find(requested);
+  if (at == std::string_view::npos) return;
+  // A follow-up with no system to name is dropped with its request.
+  const SystemTotals* current = list.current();
+  if (current == nullptr) return;
+  AppendRequestEntry(log, current->address, requested, SizeText(lineText, at + requested.size()),
+                     state.currentDay);
+}
+
+void FileRequestDetect(std::string_view lineText, HarvestState& state, const RequestLog& log) {
+  if (log.off()) return;
+  if (lineText.find(kRequestLabel) == std::string_view::npos) return;
+  state.requestPending = true;
+  if (lineText.size() > kRequestedTextStart) {
+    state.requestedText.assign(lineText.substr(kRequestedTextStart));
+  } else {
+    state.requestedText.clear();
+  }
+}
+
+// ---- as mailer_log.cpp had it
+
+// Every log line starts with the date, the time and blanks.
+constexpr size_t kLinePrefix = 16;
+// The transfer marker stands after three characters of the line text.
+constexpr size_t kMarkerPosition = 3;
+
+// The marker is "-R: " or "-S: ": only its second character differs.
+bool HasMarker(std::string_view lineText, char direction) {
+  return lineText.size() >= kMarkerPosition + 4 && lineText[kMarkerPosition] == '-' &&
+         lineText[kMarkerPosition + 1] == direction && lineText[kMarkerPosition + 2] == ':' &&
+         lineText[kMarkerPosition + 3] == ' ';
+}
+
+// ParseDate looks at a line's first bytes only: up to its second "/" and
+// the two characters after it. The lines of one day start with the same
+// bytes, so the last result stands for every line that repeats them.
+DateTriple MailerLog::LineDater::Date(std::string_view line) {
+  if (span_ != 0 && SameStart(line)) return date_;
+  date_ = ParseDate(line);
+  span_ = date_.valid() ? Span(line) : 0;
+  if (span_ != 0) std::memcpy(bytes_, line.data(), span_);
+  return date_;
+}
+
+bool MailerLog::LineDater::SameStart(std::string_view line) const {
+  if (line.size() < span_) return false;
+  if (span_ == kWord) {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, line.data(), kWord);
+    std::memcpy(&b, bytes_, kWord);
+    return a == b;
+  }
+  return std::memcmp(line.data(), bytes_, span_) == 0;
+}
+
+// The bytes a valid date was read from, or 0 when a longer line could read
+// differently (a year of fewer than two characters at the end of the line).
+size_t MailerLog::LineDater::Span(std::string_view line) {
+  const size_t first = line.find('/');
+  const size_t second = line.find('/', first + 1);
+  const size_t span = second + 3;
+  return span <= line.size() && span <= kMaxSpan ? span : 0;
+}
+
+void MailerLog::ScanLine(std::string_view line) {
+  if (scan_.EnterLine(dater_.Date(line))) ProcessHarvestedLine(line);
+}
+
+// All steps run for every line; they do not exclude one another.
+void MailerLog::ProcessHarvestedLine(std::string_view line) {
+  const std::string_view lineText =
+      line.size() > kLinePrefix ? line.substr(kLinePrefix) : std::string_view();
+  SystemList& systems = scan_.systems();
+  reference::FileRequestFollowUp(lineText, scan_.state(), systems, scan_.requests());
+  reference::FileRequestDetect(lineText, scan_.state(), scan_.requests());
+  if (HasMarker(lineText, 'R')) AddReceivedLine(systems, lineText);
+  if (HasMarker(lineText, 'S')) AddSentLine(systems, lineText);
+  if (const std::string_view address = AddressText(lineText); !address.empty()) {
+    SelectSystem(systems, address);
+  }
+}
+
+// ---- as binkd_transfer.cpp had it
+
+// Sizes and CPS of up to 18 digits fit 64 bits; binkd writes two decimals
+// of CPS, and more than nine would mean nothing.
+constexpr int kMaxDigits = 18;
+constexpr int kMaxFractionDigits = 9;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Consumes `word` at the start of *text.
+bool Skip(std::string_view* text, std::string_view word) {
+  if (text->substr(0, word.size()) != word) return false;
+  text->remove_prefix(word.size());
+  return true;
+}
+
+// Consumes a run of 1 to kMaxDigits digits.
+bool Digits(std::string_view* text, uint64_t* value, int* count) {
+  *value = 0;
+  *count = 0;
+  while (!text->empty() && IsDigit(text->front())) {
+    if (++*count > kMaxDigits) return false;
+    *value = *value * 10 + static_cast<uint64_t>(text->front() - '0');
+    text->remove_prefix(1);
+  }
+  return *count > 0;
+}
+
+// CPS as a whole number of hundredths (or other decimal fraction):
+// value / 10^scale.
+struct Decimal {
+  uint64_t value = 0;
+  int scale = 0;
+};
+
+bool ReadDecimal(std::string_view* text, Decimal* out) {
+  int count = 0;
+  if (!Digits(text, &out->value, &count)) return false;
+  out->scale = 0;
+  if (!Skip(text, ".")) return true;
+  uint64_t fraction = 0;
+  int fraction_digits = 0;
+  if (!Digits(text, &fraction, &fraction_digits) || fraction_digits > kMaxFractionDigits ||
+      count + fraction_digits > kMaxDigits) {
+    return false;
+  }
+  for (int i = 0; i < fraction_digits; ++i) out->value *= 10;
+  out->value += fraction;
+  out->scale = fraction_digits;
+  return true;
+}
+
+// bytes / CPS rounded to the nearest second (halves up), at least one
+// second; exact, as binkd's CPS is the size over whole seconds.
+std::optional<int32_t> TransferSeconds(uint64_t bytes, const Decimal& cps) {
+  if (cps.value == 0) return 1;
+  unsigned __int128 scaled = bytes;
+  for (int i = 0; i < cps.scale; ++i) scaled *= 10;
+  const unsigned __int128 seconds = (2 * scaled + cps.value) / (2 * cps.value);
+  if (seconds > static_cast<unsigned __int128>(std::numeric_limits<int32_t>::max())) {
+    return std::nullopt;
+  }
+  return seconds == 0 ? 1 : static_cast<int32_t>(seconds);
+}
+
+std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message) {
+  BinkdTransfer transfer;
+  if (Skip(&message, "sent: ")) {
+    transfer.sent = true;
+  } else if (!Skip(&message, "rcvd: ")) {
+    return std::nullopt;
+  }
+  // The file name may hold anything, brackets too: the figures are in the
+  // last pair, which ends the line.
+  while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
+  const size_t open = message.rfind('(');
+  if (open == std::string_view::npos || message.empty() || message.back() != ')') {
+    return std::nullopt;
+  }
+  std::string_view figures = message.substr(open + 1, message.size() - open - 2);
+  uint64_t bytes = 0;
+  int digits = 0;
+  Decimal cps;
+  if (!Digits(&figures, &bytes, &digits) || !Skip(&figures, ", ") || !ReadDecimal(&figures, &cps) ||
+      !Skip(&figures, " CPS, ")) {
+    return std::nullopt;
+  }
+  const std::string_view address = figures.substr(0, figures.find('@'));
+  const std::optional<NodeAddress> parsed = ParseNodeAddress(address);
+  if (!parsed) return std::nullopt;
+  const std::optional<int32_t> seconds = TransferSeconds(bytes, cps);
+  if (!seconds) return std::nullopt;
+  transfer.address = *parsed;
+  transfer.bytes = static_cast<int64_t>(bytes);
+  transfer.seconds = *seconds;
+  return transfer;
+}
+
+void BookBinkdTransfer(SystemList& systems, std::string_view message) {
+  const std::optional<BinkdTransfer> transfer = ReadBinkdTransfer(message);
+  if (!transfer) return;
+  SystemTotals& system = systems.FindOrInsertSystem(transfer->address);
+  Real6 SystemTotals::*bytes =
+      transfer->sent ? &SystemTotals::bytesSent : &SystemTotals::bytesReceived;
+  int64_t SystemTotals::*seconds =
+      transfer->sent ? &SystemTotals::sendSeconds : &SystemTotals::receiveSeconds;
+  const int64_t total = system.*seconds + transfer->seconds;
+  // A day record holds 32-bit seconds; the line is booked whole or not at all.
+  if (total > std::numeric_limits<int32_t>::max()) return;
+  system.*bytes = AddReal6(system.*bytes, Real6::FromInteger(transfer->bytes));
+  system.*seconds = total;
+}
+
+// ---- as binkd_log.cpp had it
+
+void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
+  lineCount_ = lineNumber + 1;
+  BinkdStamp stamp;
+  if (!stamps_.Read(line, &stamp)) return;
+  if (!calendar_.started()) first_ = stamp;
+  if (!calendar_.Step(stamp.date)) return;
+  if (stretches_.size() < maxStretches_) {
+    stretches_.push_back({lineNumber, calendar_.day(), calendar_.newYears()});
+  } else {
+    stretches_.back().mixed = true;
+  }
+}
+
+void BinkdLog::Anchor(const CalendarDate& lastChange) {
+  const MonthDay changeDay{static_cast<uint8_t>(lastChange.month),
+                           static_cast<uint8_t>(lastChange.day)};
+  lastYear_ = YearOfLastDay(calendar_.day(), lastChange.year, changeDay);
+}
+
+DateTriple BinkdLog::DateOf(MonthDay day, int64_t newYears) const {
+  const int64_t year = lastYear_ - (calendar_.newYears() - newYears);
+  return {day.month, day.day, static_cast<uint16_t>((year % 100 + 100) % 100)};
+}
+
+LogStart BinkdLog::start() const {
+  const Stretch& first = stretches_.front();
+  return {lastYear_ - calendar_.newYears(), first.day.month, first.day.day, first_.secondOfDay};
+}
+
+void BinkdLog::Harvest(DayScan& scan, File& text) const {
+  std::unique_ptr<LineReader> reader;
+  uint64_t next = 0;  // the number of the line the reader gives next
+  std::string_view line;
+  for (size_t i = 0; i < stretches_.size(); ++i) {
+    const Stretch& stretch = stretches_[i];
+    bool harvesting = scan.EnterLine(DateOf(stretch.day, stretch.newYears));
+    if (!harvesting && !stretch.mixed) continue;
+    if (!reader) {
+      text.Seek(0);
+      reader = reference::MakeLogReader(text);
+    }
+    while (next < stretch.firstLine && reader->ReadLine(&line)) ++next;
+    // Lines binkd wrote after the first pass are left to the next run.
+    const uint64_t end = i + 1 < stretches_.size() ? stretches_[i + 1].firstLine : lineCount_;
+    // The calendar as it stood at the stretch's first line.
+    BinkdCalendar calendar;
+    calendar.Step(stretch.day);
+    const int64_t newYears = stretch.newYears;
+    BinkdStampReader stamps;
+    while (next < end && reader->ReadLine(&line)) {
+      ++next;
+      BinkdStamp stamp;
+      if (!stamps.Read(line, &stamp)) continue;
+      if (calendar.Step(stamp.date)) {
+        // A stretch of one day that reads as another now: the log changed
+        // under the harvest (a line completed since); what follows is left
+        // to the next run rather than booked on the wrong day.
+        if (!stretch.mixed) break;
+        harvesting = scan.EnterLine(DateOf(calendar.day(), newYears + calendar.newYears()));
+      }
+      if (harvesting) reference::BookBinkdTransfer(scan.systems(), BinkdMessage(line));
+    }
+  }
+}
+
+// ---- as log_source.cpp had it
+
+constexpr size_t kCopyBuffer = 64 * 1024;
+
+bool IsGzipName(const std::string& name) {
+  return name.size() > 3 &&
+         EqualsIgnoringCase(std::string_view(name).substr(name.size() - 3), ".gz");
+}
+
+std::unique_ptr<LogSource> LogSource::Open(Platform& platform, const std::string& name) {
+  // Only a log that is not there is passed over: one that cannot be read
+  // would lose its days for good once rotated away.
+  std::unique_ptr<File> file = OpenIfPresent(platform.fs, name);
+  if (!file) return nullptr;
+  if (IsGzipName(name)) file = std::make_unique<GzipFile>(std::move(file));
+  return std::make_unique<LogSource>(platform, std::move(file), name.empty());
+}
+
+void LogSource::Survey(LogFormatChoice choice, bool keepReading) {
+  std::unique_ptr<LineReader> reader = reference::MakeLogReader(*file_);
+  std::string_view line;
+  uint64_t number = 0;
+  while (reader->ReadLine(&line)) {
+    format_ = DatedFormat(line, choice);
+    if (!format_) {
+      ++number;
+      continue;
+    }
+    if (*format_ == LogFormat::kBinkd) {
+      SurveyBinkd(*reader, line, number);
+      return;
+    }
+    classicStart_ = ParseDate(line);
+    if (keepReading) {
+      firstLine_.assign(line);
+      reader_ = std::move(reader);
+    }
+    return;
+  }
+}
+
+// The first pass numbers the lines of the text the second pass reads: the
+// log itself, or the copy of standard input, which starts at the first
+// dated line.
+void LogSource::SurveyBinkd(LineReader& reader, std::string_view firstLine, uint64_t firstNumber) {
+  uint64_t number = firstNumber;
+  if (standardInput_) {
+    int error = 0;
+    copy_ = platform_.fs.CreateScratch("copy of standard input", &error);
+    if (!copy_) throw FatalIoError::FromErrno("copy of standard input", "create", error);
+    copyBuffer_.reserve(kCopyBuffer);
+    number = 0;
+  }
+  std::string_view line = firstLine;
+  do {
+    if (copy_) CopyLine(line);
+    binkd_.Survey(number++, line);
+  } while (reader.ReadLine(&line));
+  if (copy_) {
+    copy_->Write(copyBuffer_.data(), copyBuffer_.size());
+    copyBuffer_ = std::string();
+  }
+  const std::optional<CalendarDate> changed = file_->ModificationDate();
+  // Standard input has no date of its own: it is taken as written today.
+  binkd_.Anchor(changed ? *changed : platform_.clock.Today());
+}
+
+void LogSource::CopyLine(std::string_view line) {
+  if (copyBuffer_.size() + line.size() + 1 > kCopyBuffer) {
+    copy_->Write(copyBuffer_.data(), copyBuffer_.size());
+    copyBuffer_.clear();
+  }
+  copyBuffer_.append(line);
+  copyBuffer_.push_back('\n');
+}
+
+LogStart LogSource::start() const {
+  if (*format_ == LogFormat::kBinkd) return binkd_.start();
+  // The classic year has two digits; for ordering, the latest such year not
+  // after this one.
+  return {FullYear(classicStart_.year, platform_.clock.Today().year), classicStart_.month,
+          classicStart_.day, 0};
+}
+
+void LogSource::Harvest(DayScan& scan) {
+  if (!format_) return;
+  if (*format_ == LogFormat::kBinkd) {
+    binkd_.Harvest(scan, copy_ ? *copy_ : *file_);
+    return;
+  }
+  MailerLog mailer(scan);
+  std::unique_ptr<LineReader> reader = std::move(reader_);
+  if (reader) {
+    mailer.ScanLine(firstLine_);
+  } else {
+    file_->Seek(0);
+    reader = reference::MakeLogReader(*file_);
+  }
+  std::string_view line;
+  while (reader->ReadLine(&line)) mailer.ScanLine(line);
+}
+
+void LogSource::Close() {
+  if (copy_) copy_->Close();
+  file_->Close();
+}
+
+// ---- as harvest_log.cpp had it
+
+void HarvestLogAsBefore(Platform& platform, const Settings& settings) {
+  const std::vector<std::string> names = LogNames(platform.fs, settings);
+  // A log that does not exist is no error: it is passed over, and with no
+  // log at all the harvest is skipped and the report still runs.
+  std::vector<std::unique_ptr<LogSource>> logs;
+  for (const std::string& name : names) {
+    std::unique_ptr<LogSource> log = LogSource::Open(platform, name);
+    if (!log) continue;
+    log->Survey(settings.extra.logFormat, names.size() == 1);
+    if (log->dated()) {
+      logs.push_back(std::move(log));
+    } else {
+      log->Close();
+    }
+  }
+  if (logs.empty()) return;
+  // Oldest first, whatever the names, so a day split by a rotation is read
+  // as one stream and stored whole.
+  std::stable_sort(logs.begin(), logs.end(),
+                   [](const auto& a, const auto& b) { return a->start() < b->start(); });
+  DayScan scan(platform, settings);
+  for (const std::unique_ptr<LogSource>& log : logs) {
+    log->Harvest(scan);
+    log->Close();
+  }
+  scan.Finish();
+}
+
+}  // namespace
+
+void HarvestLog(Platform& platform, const Settings& settings) {
+  HarvestLogAsBefore(platform, settings);
+}
+
+}  // namespace lumatrak::reference
