@@ -269,9 +269,15 @@ std::string TopSystemsSvg(const std::vector<SystemTotals>& systems, size_t count
       "<desc id=\"top-desc\">One bar per system, bytes sent then bytes received, longest "
       "first.";
   for (const Ranked& r : ranked) {
-    svg += " " + FormatNodeAddress(r.system->address) + ": sent " +
-           Trimmed(FormatBytes(r.system->bytesSent)) + ", received " +
-           Trimmed(FormatBytes(r.system->bytesReceived)) + ".";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // a string literal followed by a temporary.
+    svg += ' ';
+    svg += FormatNodeAddress(r.system->address);
+    svg += ": sent ";
+    svg += Trimmed(FormatBytes(r.system->bytesSent));
+    svg += ", received ";
+    svg += Trimmed(FormatBytes(r.system->bytesReceived));
+    svg += '.';
   }
   svg += "</desc>";
   svg += Legend(kLeft, 10);
