@@ -2,7 +2,7 @@
 // before its line-end search read whole blocks: random texts of short,
 // empty and over-long lines, every kind of line end and Ctrl-Z anywhere, in
 // reads of random sizes and with buffers of every size, must give the same
-// lines under both Ctrl-Z rules.
+// lines under both Ctrl-Z rules, read in turn or ahead on a thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,11 +81,11 @@ std::string RandomText(Random& r) {
   return text;
 }
 
-template <typename Reader>
-std::vector<std::string> ReadAll(const std::string& text, uint64_t seed, size_t buffer,
-                                 CtrlZ ctrlZ) {
+template <typename Reader, typename... Reading>
+std::vector<std::string> ReadAll(const std::string& text, uint64_t seed, size_t buffer, CtrlZ ctrlZ,
+                                 Reading... reading) {
   ChoppyFile file(text, seed);
-  Reader reader(file, buffer, ctrlZ);
+  Reader reader(file, buffer, ctrlZ, reading...);
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.ReadLine(&line)) lines.emplace_back(line);
@@ -99,9 +99,15 @@ TEST(LineReaderReferenceTest, RandomTextsReadAsTheReferenceReadsThem) {
     const size_t buffers[] = {1, 300, 511, 512, 4096, LineReader::kDefaultBuffer};
     const size_t buffer = buffers[r.Below(6)];
     for (const CtrlZ ctrlZ : {CtrlZ::kEndsText, CtrlZ::kEndsTextOnlyAtTheEnd}) {
-      ASSERT_EQ(ReadAll<LineReader>(text, seed, buffer, ctrlZ),
-                ReadAll<reference::LineReader>(text, seed, buffer, ctrlZ))
+      const std::vector<std::string> reference =
+          ReadAll<reference::LineReader>(text, seed, buffer, ctrlZ);
+      ASSERT_EQ(ReadAll<LineReader>(text, seed, buffer, ctrlZ, Reading::kInTurn), reference)
           << "seed " << seed << " buffer " << buffer;
+      // Read ahead, in chunks of that size; of 61 bytes rather than 1, which
+      // would hand every byte from thread to thread, and spans lines as well.
+      const size_t chunk = buffer == 1 ? 61 : buffer;
+      ASSERT_EQ(ReadAll<LineReader>(text, seed, chunk, ctrlZ, Reading::kAhead), reference)
+          << "seed " << seed << " chunk " << chunk;
     }
   }
 }
