@@ -115,10 +115,11 @@ class LineReader {
 #ifdef __SSE2__
   // The top bits of the bytes of four comparisons, as one 64-bit mask.
   static uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) {
-    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(a))} |
-           uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(b))} << 16 |
-           uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(c))} << 32 |
-           uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(d))} << 48;
+    // Each mask has 16 bits: as unsigned 32-bit values they need no masking.
+    return uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(a))} |
+           uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(b))} << 16 |
+           uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(c))} << 32 |
+           uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(d))} << 48;
   }
 #endif
   // The line ends of the 64 bytes at p, which the byte p[64] follows;
