@@ -58,7 +58,8 @@ class LineReader {
 
   // Sets *line to the next line (valid until the next call) and returns true,
   // or returns false at the end of the text. Read errors throw FatalIoError.
-  bool ReadLine(std::string_view* line) {
+  // Always inline: a call for each line of a log costs more than the line.
+  __attribute__((always_inline)) bool ReadLine(std::string_view* line) {
     if (!releasing_ && (mask_ != 0 || NextBlocks())) {
       const auto bit = static_cast<unsigned>(__builtin_ctzll(mask_));
       const size_t pos = maskBase_ + bit;
