@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -27,7 +28,14 @@ LineReader::LineReader(File& file, size_t buffer_size, CtrlZ ctrl_z, Reading rea
       max_capacity_(std::max(buffer_size, 2 * kMaxLine)),
       capacity_(std::min(max_capacity_, kInitialBuffer)) {
   if (reading == Reading::kAhead) {
-    readAhead_ = std::make_unique<ReadAhead>(file, buffer_size, kChunks);
+    try {
+      readAhead_ = std::make_unique<ReadAhead>(file, buffer_size, kChunks);
+    } catch (const std::system_error&) {
+      // No thread to be had (a limit on processes or address space): the
+      // file is read in turn, as well if more slowly.
+    }
+  }
+  if (readAhead_) {
     data_ = nullptr;
   } else {
     buffer_.reset(new char[capacity_]);
