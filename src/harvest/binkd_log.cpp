@@ -65,7 +65,8 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
     if (!harvesting && !stretch.mixed) continue;
     if (!reader) {
       text.Seek(0);
-      reader = MakeLogReader(text);
+      // The log itself, or the copy of standard input in a scratch file.
+      reader = MakeLogReader(text, Reading::kAhead);
     }
     while (next < stretch.firstLine && reader->ReadLine(&line)) ++next;
     // Lines binkd wrote after the first pass are left to the next run.

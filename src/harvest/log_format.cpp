@@ -33,9 +33,9 @@ int64_t FullYear(int twoDigitYear, int currentYear) {
 
 // A Ctrl-Z inside a log is a character that a remote system put in a line
 // the mailer logged; only a Ctrl-Z with nothing after it ends the text.
-std::unique_ptr<LineReader> MakeLogReader(File& file) {
+std::unique_ptr<LineReader> MakeLogReader(File& file, Reading reading) {
   return std::make_unique<LineReader>(file, LineReader::kDefaultBuffer,
-                                      CtrlZ::kEndsTextOnlyAtTheEnd);
+                                      CtrlZ::kEndsTextOnlyAtTheEnd, reading);
 }
 
 }  // namespace lumatrak

@@ -39,6 +39,7 @@ int64_t FullYear(int twoDigitYear, int currentYear);
 
 // Every log is read through this, so a change to how logs are read (a
 // Ctrl-Z rule of their own) reaches each pass and the copy of standard input.
-std::unique_ptr<LineReader> MakeLogReader(File& file);
+// A log on the disk is read ahead (Reading::kAhead); standard input is not.
+std::unique_ptr<LineReader> MakeLogReader(File& file, Reading reading);
 
 }  // namespace lumatrak

@@ -29,7 +29,7 @@ std::unique_ptr<LogSource> LogSource::Open(Platform& platform, const std::string
 }
 
 void LogSource::Survey(LogFormatChoice choice, bool keepReading) {
-  std::unique_ptr<LineReader> reader = MakeLogReader(*file_);
+  std::unique_ptr<LineReader> reader = MakeLogReader(*file_, reading());
   std::string_view line;
   uint64_t number = 0;
   while (reader->ReadLine(&line)) {
@@ -111,7 +111,7 @@ void LogSource::Harvest(DayScan& scan) {
     mailer.ScanLine(firstLine_);
   } else {
     file_->Seek(0);
-    reader = MakeLogReader(*file_);
+    reader = MakeLogReader(*file_, reading());
   }
   std::string_view line;
   for (;;) {
@@ -124,6 +124,7 @@ void LogSource::Harvest(DayScan& scan) {
 }
 
 void LogSource::Close() {
+  reader_.reset();  // its reading thread first
   if (copy_) copy_->Close();
   file_->Close();
 }

@@ -44,6 +44,7 @@ class LogSource {
       : platform_(platform), file_(std::move(file)), standardInput_(standardInput) {}
 
  private:
+  Reading reading() const { return standardInput_ ? Reading::kInTurn : Reading::kAhead; }
   void SurveyBinkd(LineReader& reader, std::string_view firstLine, uint64_t firstNumber);
   void CopyLine(std::string_view line);
 

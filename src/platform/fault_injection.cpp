@@ -61,6 +61,10 @@ class FaultInjectingFile : public File {
 
  private:
   void Check(FileOp op, const char* what) {
+    if (DeferredFileOps* deferred = DeferredFileOps::Current()) {
+      deferred->Record(fs_, op, name(), what);
+      return;
+    }
     if (const int error = fs_.Count(op)) throw FatalIoError::FromErrno(name(), what, error);
   }
 
@@ -68,7 +72,25 @@ class FaultInjectingFile : public File {
   FaultInjectingFileSystem& fs_;
 };
 
+thread_local DeferredFileOps* currentDeferred = nullptr;
+
 }  // namespace
+
+DeferredFileOps::Scope::Scope(DeferredFileOps& ops) { currentDeferred = &ops; }
+
+DeferredFileOps::Scope::~Scope() { currentDeferred = nullptr; }
+
+DeferredFileOps* DeferredFileOps::Current() { return currentDeferred; }
+
+void DeferredFileOps::Count() {
+  std::vector<Op> ops = std::move(ops_);
+  ops_.clear();
+  for (const Op& op : ops) {
+    if (const int error = op.fs->Count(op.op)) {
+      throw FatalIoError::FromErrno(op.file, op.what, error);
+    }
+  }
+}
 
 const char* FileOpName(FileOp op) { return kOpNames[static_cast<int>(op)]; }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -25,6 +26,43 @@ struct FaultPlan {
 
 // Parses "op:k:errno", e.g. "write:3:28"; nullopt when it does not read.
 std::optional<FaultPlan> ParseFaultPlan(const std::string& text);
+
+class FaultInjectingFileSystem;
+
+// The operations a thread that reads ahead of the program makes on its
+// behalf: while a Scope is alive on that thread, a fault layer records its
+// operations here instead of counting them, and the program counts them
+// when it takes their result. Counted in the program's order, every
+// operation gets the same number in every run, however the threads run.
+class DeferredFileOps {
+ public:
+  class Scope {
+   public:
+    explicit Scope(DeferredFileOps& ops);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+  };
+
+  // Where the calling thread's operations are recorded; nullptr outside a Scope.
+  static DeferredFileOps* Current();
+
+  void Record(FaultInjectingFileSystem& fs, FileOp op, const std::string& file, const char* what) {
+    ops_.push_back({&fs, op, file, what});
+  }
+  // Counts the recorded operations in order and forgets them; throws the
+  // FatalIoError of the one the fault is injected into, and forgets the rest.
+  void Count();
+
+ private:
+  struct Op {
+    FaultInjectingFileSystem* fs;
+    FileOp op;
+    std::string file;
+    const char* what;
+  };
+  std::vector<Op> ops_;
+};
 
 // Wraps a file system, counts every operation and, when armed, makes one
 // call fail. Opening and creating fail by returning no file; the others

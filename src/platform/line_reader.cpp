@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -21,42 +22,82 @@ void LineReader::Shape::ExtendEndingInCtrlZ(const char* bytes, size_t n) {
   length += n;
 }
 
-LineReader::LineReader(File& file, size_t buffer_size, CtrlZ ctrl_z)
+LineReader::LineReader(File& file, size_t buffer_size, CtrlZ ctrl_z, Reading reading)
     : file_(file),
       ctrl_z_(ctrl_z),
       max_capacity_(std::max(buffer_size, 2 * kMaxLine)),
-      capacity_(std::min(max_capacity_, kInitialBuffer)),
-      buffer_(new char[capacity_]) {}
+      capacity_(std::min(max_capacity_, kInitialBuffer)) {
+  if (reading == Reading::kAhead) {
+    try {
+      readAhead_ = std::make_unique<ReadAhead>(file, buffer_size, kChunks);
+    } catch (const std::system_error&) {
+      // No thread to be had (a limit on processes or address space): the
+      // file is read in turn, as well if more slowly.
+    }
+  }
+  if (readAhead_) {
+    data_ = nullptr;
+  } else {
+    buffer_.reset(new char[capacity_]);
+    data_ = buffer_.get();
+  }
+}
+
+bool LineReader::EndAtCtrlZ(size_t got) {
+  if (ctrl_z_ != CtrlZ::kEndsText) return false;
+  const void* z = std::memchr(data_ + end_, kCtrlZ, got);
+  if (z == nullptr) return false;
+  end_ = static_cast<size_t>(static_cast<const char*>(z) - data_);
+  at_end_of_text_ = true;
+  return true;
+}
+
+// The unfinished line is at most kMaxLine bytes: a longer one is cut before
+// more is read. It goes in the room before the chunk, so the chunk's bytes
+// are scanned where the reading thread put them.
+bool LineReader::TakeChunk() {
+  const ReadAhead::Chunk chunk = readAhead_->Next();
+  if (chunk.size == 0) {
+    at_end_of_text_ = true;
+    return false;
+  }
+  const size_t unfinished = end_ - begin_;
+  static_assert(ReadAhead::kRoom >= kMaxLine);
+  char* const start = chunk.data - unfinished;
+  if (unfinished > 0) std::memcpy(start, data_ + begin_, unfinished);
+  data_ = start;
+  begin_ = 0;
+  end_ = unfinished;
+  if (EndAtCtrlZ(chunk.size)) return true;
+  end_ += chunk.size;
+  return true;
+}
 
 bool LineReader::Fill() {
   if (at_end_of_text_) return false;
+  if (readAhead_) return TakeChunk();
   if (begin_ > 0) {
     // Keep what is left of the current line at the front of the buffer.
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    std::memmove(data_, data_ + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
   if (filled_ && capacity_ < max_capacity_) {
     const size_t grown = std::min(max_capacity_, 2 * capacity_);
     std::unique_ptr<char[]> larger(new char[grown]);
-    std::memcpy(larger.get(), buffer_.get(), end_);
+    std::memcpy(larger.get(), data_, end_);
     buffer_ = std::move(larger);
+    data_ = buffer_.get();
     capacity_ = grown;
   }
   if (end_ == capacity_) return false;
-  const size_t got = file_.Read(buffer_.get() + end_, capacity_ - end_);
+  const size_t got = file_.Read(data_ + end_, capacity_ - end_);
   filled_ = end_ + got == capacity_;
   if (got == 0) {
     at_end_of_text_ = true;
     return false;
   }
-  if (ctrl_z_ == CtrlZ::kEndsText) {
-    if (const void* z = std::memchr(buffer_.get() + end_, kCtrlZ, got)) {
-      end_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.get());
-      at_end_of_text_ = true;
-      return true;
-    }
-  }
+  if (EndAtCtrlZ(got)) return true;
   end_ += got;
   return true;
 }
@@ -64,7 +105,7 @@ bool LineReader::Fill() {
 // Lines are short, so one pass that looks for both line-end bytes sixteen at
 // a time beats a library search per byte value and per line.
 size_t LineReader::FindLineEnd() const {
-  const char* const base = buffer_.get();
+  const char* const base = data_;
   const char* p = base + begin_;
   const char* const end = base + end_;
 #ifdef __SSE2__
@@ -85,9 +126,9 @@ size_t LineReader::FindLineEnd() const {
 
 void LineReader::ConsumeLineEnd(size_t pos) {
   begin_ = pos + 1;
-  if (buffer_[pos] != '\r') return;
+  if (data_[pos] != '\r') return;
   if (begin_ < end_) {
-    if (buffer_[begin_] == '\n') ++begin_;
+    if (data_[begin_] == '\n') ++begin_;
   } else {
     skip_lf_ = true;  // the LF, if any, is in the next read
   }
@@ -97,11 +138,11 @@ void LineReader::SkipRestOfLine(Shape* shape) {
   for (;;) {
     const size_t pos = FindLineEnd();
     if (pos < end_) {
-      if (shape != nullptr) shape->Extend(buffer_.get() + begin_, pos - begin_);
+      if (shape != nullptr) shape->Extend(data_ + begin_, pos - begin_);
       ConsumeLineEnd(pos);
       return;
     }
-    if (shape != nullptr) shape->Extend(buffer_.get() + begin_, end_ - begin_);
+    if (shape != nullptr) shape->Extend(data_ + begin_, end_ - begin_);
     begin_ = end_;
     if (!Fill()) return;
   }
@@ -113,18 +154,18 @@ inline __attribute__((always_inline)) bool LineReader::ReadRawLine(std::string_v
   for (;;) {
     if (skip_lf_ && begin_ < end_) {
       skip_lf_ = false;
-      if (buffer_[begin_] == '\n') ++begin_;
+      if (data_[begin_] == '\n') ++begin_;
     }
     const size_t pos = FindLineEnd();
     if (pos < end_) {
-      *line = std::string_view(buffer_.get() + begin_, std::min(pos - begin_, kMaxLine));
-      if constexpr (kMeasure) shape->Extend(buffer_.get() + begin_, pos - begin_);
+      *line = std::string_view(data_ + begin_, std::min(pos - begin_, kMaxLine));
+      if constexpr (kMeasure) shape->Extend(data_ + begin_, pos - begin_);
       ConsumeLineEnd(pos);
       return true;
     }
     if (end_ - begin_ > kMaxLine) {
-      std::memcpy(long_line_, buffer_.get() + begin_, kMaxLine);
-      if constexpr (kMeasure) shape->Extend(buffer_.get() + begin_, end_ - begin_);
+      std::memcpy(long_line_, data_ + begin_, kMaxLine);
+      if constexpr (kMeasure) shape->Extend(data_ + begin_, end_ - begin_);
       begin_ = end_;
       SkipRestOfLine(kMeasure ? shape : nullptr);
       *line = std::string_view(long_line_, kMaxLine);
@@ -134,8 +175,8 @@ inline __attribute__((always_inline)) bool LineReader::ReadRawLine(std::string_v
       if (skip_lf_ && begin_ < end_) continue;
       if (begin_ == end_) return false;
       // The last line has no line end.
-      *line = std::string_view(buffer_.get() + begin_, end_ - begin_);
-      if constexpr (kMeasure) shape->Extend(buffer_.get() + begin_, end_ - begin_);
+      *line = std::string_view(data_ + begin_, end_ - begin_);
+      if constexpr (kMeasure) shape->Extend(data_ + begin_, end_ - begin_);
       begin_ = end_;
       return true;
     }
@@ -153,7 +194,7 @@ void LineReader::Hold(std::string_view line, const Shape& shape) {
 size_t LineReader::SkipLinesWith(size_t offset, uint64_t word) {
   if (releasing_ || holding_) return 0;
   // The state in locals, so that each line costs a few instructions.
-  const char* const buffer = buffer_.get();
+  const char* const buffer = data_;
   const size_t bytesUpTo = offset + sizeof word;
   const size_t end = end_;
   size_t begin = begin_;
@@ -194,7 +235,7 @@ size_t LineReader::SkipLinesWith(size_t offset, uint64_t word) {
 }
 
 bool LineReader::SortMaskedLine(size_t pos, std::string_view* line) {
-  const char* const start = buffer_.get() + begin_;
+  const char* const start = data_ + begin_;
   const size_t length = pos - begin_;
   Shape shape;
   shape.Extend(start, length);

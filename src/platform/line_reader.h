@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/file_system.h"
+#include "platform/read_ahead.h"
 
 namespace lumatrak {
 
@@ -23,6 +24,16 @@ enum class CtrlZ {
   // itself in the mailer's log, and one Ctrl-Z there must not hide every
   // later day. Lines of Ctrl-Z bytes only are dropped: they carry no date.
   kEndsTextOnlyAtTheEnd,
+};
+
+// How the file is read.
+enum class Reading {
+  kInTurn,  // by the reader itself, when it runs out of bytes
+  // Ahead, on a thread of its own (see ReadAhead), the lines found where
+  // that thread put them: for a large file that nothing else reads or
+  // writes meanwhile, and not for standard input, which a terminal or a
+  // pipe can keep waiting.
+  kAhead,
 };
 
 // Reads a DOS or Unix text file one line at a time, so that a log of
@@ -40,17 +51,19 @@ class LineReader {
   static constexpr size_t kDefaultBuffer = size_t{256} << 10;
 
   // The buffer starts small and grows, up to buffer_size, while reads fill it:
-  // large reads for a large log, little memory for a small list file.
+  // large reads for a large log, little memory for a small list file. Read
+  // ahead, the file is read in chunks of buffer_size bytes.
   explicit LineReader(File& file, size_t buffer_size = kDefaultBuffer,
-                      CtrlZ ctrl_z = CtrlZ::kEndsText);
+                      CtrlZ ctrl_z = CtrlZ::kEndsText, Reading reading = Reading::kInTurn);
 
   // Sets *line to the next line (valid until the next call) and returns true,
   // or returns false at the end of the text. Read errors throw FatalIoError.
-  bool ReadLine(std::string_view* line) {
+  // Always inline: a call for each line of a log costs more than the line.
+  __attribute__((always_inline)) bool ReadLine(std::string_view* line) {
     if (!releasing_ && (mask_ != 0 || NextBlocks())) {
       const auto bit = static_cast<unsigned>(__builtin_ctzll(mask_));
       const size_t pos = maskBase_ + bit;
-      const char* const start = buffer_.get() + begin_;
+      const char* const start = data_ + begin_;
       const size_t length = pos - begin_;
       // Nearly every line: a Ctrl-Z does not end it, or does not matter.
       if (ctrl_z_ == CtrlZ::kEndsText ||
@@ -103,10 +116,11 @@ class LineReader {
 #ifdef __SSE2__
   // The top bits of the bytes of four comparisons, as one 64-bit mask.
   static uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) {
-    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(a))} |
-           uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(b))} << 16 |
-           uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(c))} << 32 |
-           uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(d))} << 48;
+    // Each mask has 16 bits: as unsigned 32-bit values they need no masking.
+    return uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(a))} |
+           uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(b))} << 16 |
+           uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(c))} << 32 |
+           uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(d))} << 48;
   }
 #endif
   // The line ends of the 64 bytes at p, which the byte p[64] follows;
@@ -145,7 +159,7 @@ class LineReader {
   bool NextBlocks() {
     do {
       if (scan_ + kBlock + 1 > end_) return false;
-      const BlockEnds block = ScanBlock(buffer_.get() + scan_, &crCarry_);
+      const BlockEnds block = ScanBlock(data_ + scan_, &crCarry_);
       mask_ = block.ends;
       crlf_ = block.crlf;
       maskBase_ = scan_;
@@ -174,6 +188,12 @@ class LineReader {
   bool ReadRawLine(std::string_view* line, Shape* shape);
   // Appends more of the file to the buffer; false when nothing more comes.
   bool Fill();
+  // Fill's work when reading ahead: the next chunk, with the unfinished
+  // line put before it.
+  bool TakeChunk();
+  // Ends the text at the first Ctrl-Z of the `got` bytes from end_, for
+  // kEndsText; returns whether one was there.
+  bool EndAtCtrlZ(size_t got);
   // Position of the first CR or LF at or after begin_, or end_ when there is none yet.
   size_t FindLineEnd() const;
   // Skips the rest of an over-long line, up to and including its line end,
@@ -196,6 +216,11 @@ class LineReader {
   size_t capacity_;
   bool filled_ = false;  // the last read filled the buffer
   std::unique_ptr<char[]> buffer_;
+  // Read ahead, the chunks; data_ is the buffer or the chunk in use, with the
+  // unfinished line of the chunk before in front of it.
+  static constexpr int kChunks = 4;
+  std::unique_ptr<ReadAhead> readAhead_;
+  char* data_;
   size_t begin_ = 0;
   size_t end_ = 0;
   bool at_end_of_text_ = false;  // end of file or Ctrl-Z reached; nothing more to read

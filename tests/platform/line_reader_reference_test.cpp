@@ -2,11 +2,13 @@
 // before its line-end search read whole blocks: random texts of short,
 // empty and over-long lines, every kind of line end and Ctrl-Z anywhere, in
 // reads of random sizes and with buffers of every size, must give the same
-// lines under both Ctrl-Z rules.
+// lines under both Ctrl-Z rules, read in turn or ahead on a thread; the
+// lines passed over as a stored day's are the reference's, and hold its date.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,11 +83,11 @@ std::string RandomText(Random& r) {
   return text;
 }
 
-template <typename Reader>
-std::vector<std::string> ReadAll(const std::string& text, uint64_t seed, size_t buffer,
-                                 CtrlZ ctrlZ) {
+template <typename Reader, typename... Reading>
+std::vector<std::string> ReadAll(const std::string& text, uint64_t seed, size_t buffer, CtrlZ ctrlZ,
+                                 Reading... reading) {
   ChoppyFile file(text, seed);
-  Reader reader(file, buffer, ctrlZ);
+  Reader reader(file, buffer, ctrlZ, reading...);
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.ReadLine(&line)) lines.emplace_back(line);
@@ -99,11 +101,75 @@ TEST(LineReaderReferenceTest, RandomTextsReadAsTheReferenceReadsThem) {
     const size_t buffers[] = {1, 300, 511, 512, 4096, LineReader::kDefaultBuffer};
     const size_t buffer = buffers[r.Below(6)];
     for (const CtrlZ ctrlZ : {CtrlZ::kEndsText, CtrlZ::kEndsTextOnlyAtTheEnd}) {
-      ASSERT_EQ(ReadAll<LineReader>(text, seed, buffer, ctrlZ),
-                ReadAll<reference::LineReader>(text, seed, buffer, ctrlZ))
+      const std::vector<std::string> reference =
+          ReadAll<reference::LineReader>(text, seed, buffer, ctrlZ);
+      ASSERT_EQ(ReadAll<LineReader>(text, seed, buffer, ctrlZ, Reading::kInTurn), reference)
           << "seed " << seed << " buffer " << buffer;
+      // Read ahead, in chunks of that size; of 61 bytes rather than 1, which
+      // would hand every byte from thread to thread, and spans lines as well.
+      const size_t chunk = buffer == 1 ? 61 : buffer;
+      ASSERT_EQ(ReadAll<LineReader>(text, seed, chunk, ctrlZ, Reading::kAhead), reference)
+          << "seed " << seed << " chunk " << chunk;
     }
   }
+}
+
+// Lines of one day (the word at `offset`, then text), of other days, short,
+// empty and over-long lines, Ctrl-Z bytes and every kind of line end.
+std::string DayText(Random& r, size_t offset, const std::string& word) {
+  std::string text;
+  const size_t lines = r.Below(400);
+  for (size_t i = 0; i < lines; ++i) {
+    const uint64_t kind = r.Below(20);
+    std::string line = std::string(offset, '+') + (kind == 0 ? "12/29/93" : word);
+    if (kind == 1) line.resize(r.Below(line.size()));
+    const uint64_t length = kind == 2 ? r.Below(700) : r.Below(60);
+    for (uint64_t j = 0; j < length; ++j) line.push_back(static_cast<char>('a' + r.Below(26)));
+    if (kind == 3) line.append(1 + r.Below(2), '\x1A');
+    if (kind == 4) line.clear();
+    const uint64_t end = r.Below(4);
+    text += line + (end == 0 ? "\n" : end == 1 ? "\r" : "\r\n");
+  }
+  if (r.Below(3) == 0) text.append(r.Below(3), '\x1A');
+  return text;
+}
+
+TEST(LineReaderReferenceTest, SkippedLinesAreTheLinesThatHoldTheWord) {
+  const std::string word = "12/28/93";
+  uint64_t packed;
+  std::memcpy(&packed, word.data(), sizeof packed);
+  size_t totalSkipped = 0;
+  for (uint64_t seed = 1; seed <= 400; ++seed) {
+    Random r(seed);
+    const size_t offset = r.Below(2);
+    const std::string text = DayText(r, offset, word);
+    const size_t buffers[] = {61, 300, 512, 4096, LineReader::kDefaultBuffer};
+    const size_t buffer = buffers[r.Below(5)];
+    const std::vector<std::string> all =
+        ReadAll<reference::LineReader>(text, seed, buffer, CtrlZ::kEndsTextOnlyAtTheEnd);
+    for (const Reading reading : {Reading::kInTurn, Reading::kAhead}) {
+      ChoppyFile file(text, seed);
+      LineReader reader(file, buffer, CtrlZ::kEndsTextOnlyAtTheEnd, reading);
+      size_t next = 0;
+      std::string_view line;
+      for (;;) {
+        const size_t skipped = reader.SkipLinesWith(offset, packed);
+        ASSERT_LE(next + skipped, all.size()) << "seed " << seed;
+        for (size_t i = next; i < next + skipped; ++i) {
+          ASSERT_EQ(all[i].substr(offset, word.size()), word) << "seed " << seed << " line " << i;
+        }
+        next += skipped;
+        totalSkipped += skipped;
+        if (!reader.ReadLine(&line)) break;
+        ASSERT_LT(next, all.size()) << "seed " << seed;
+        ASSERT_EQ(line, all[next]) << "seed " << seed << " line " << next;
+        ++next;
+      }
+      EXPECT_EQ(next, all.size()) << "seed " << seed;
+    }
+  }
+  // Most lines hold the word: most are passed over.
+  EXPECT_GT(totalSkipped, 40000u);
 }
 
 }  // namespace
