@@ -1,6 +1,10 @@
 #include "platform/replaced_file.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <utility>
 
 namespace lumatrak {
@@ -10,10 +14,25 @@ namespace {
 // the cache while it is filled.
 constexpr size_t kWriteChunk = 256 * 1024;
 
+// A temporary name of this run's own: two runs writing one file at the same
+// moment must not write into one temporary, or the name could get a mix of
+// both. The process id keeps runs on one host apart, the random part runs
+// in other process namespaces sharing the directory.
+std::string TemporaryNameFor(const std::string& name) {
+  std::random_device random;
+  const uint32_t tag = random() ^ static_cast<uint32_t>(getpid());
+  char text[16];
+  std::snprintf(text, sizeof text, ".%08x.tmp", static_cast<unsigned>(tag));
+  return name + text;
+}
+
 }  // namespace
 
 ReplacedFile::ReplacedFile(FileSystem& fs, const std::string& name, uint64_t syncEvery)
-    : fs_(fs), name_(name), temporary_(name.empty() ? "" : name + ".tmp"), syncEvery_(syncEvery) {
+    : fs_(fs),
+      name_(name),
+      temporary_(name.empty() ? "" : TemporaryNameFor(name)),
+      syncEvery_(syncEvery) {
   try {
     file_ = OpenOrStop(fs_, temporary_, OpenMode::kCreate);
   } catch (...) {

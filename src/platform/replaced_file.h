@@ -13,11 +13,12 @@
 namespace lumatrak {
 
 // An output file replaced whole: written to a temporary file beside it
-// (the name and ".tmp"), forced to the disk, renamed over the name, and the
-// directory forced too. Whatever fails, and whenever the object goes before
-// Commit, the temporary is removed: the name holds the previous file or the
-// new one, never a part of one. The name "" is standard output, written
-// straight through and never forced to the disk.
+// (the name, a tag of this run's own and ".tmp"), forced to the disk,
+// renamed over the name, and the directory forced too. Whatever fails, and
+// whenever the object goes before Commit, the temporary is removed: the
+// name holds the previous file or the new one, never a part of one. The
+// name "" is standard output, written straight through and never forced to
+// the disk.
 //
 // A file of more than one chunk is written by a thread of its own while the
 // caller makes the next chunks, and forced to the disk every `syncEvery`

@@ -9,6 +9,8 @@
 #include "platform/fatal_io_error.h"
 #include "platform/fault_injection.h"
 #include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
+#include "support/temp_dir.h"
 
 namespace lumatrak {
 namespace {
@@ -118,6 +120,25 @@ TEST(ReplacedFileTest, DroppedBeforeCommitLeavesTheOldFile) {
   }
   EXPECT_EQ(fs.Read("out.csv"), kOld);
   EXPECT_EQ(fs.Names(), (std::set<std::string>{"out.csv"}));
+}
+
+// Two runs writing one report at the same moment, on the real file system:
+// each rename puts one run's file there whole, never a mix of both.
+TEST(ReplacedFileTest, TwoWritersOfOneFileEachPutTheirOwnFileInPlace) {
+  testing::TempDir dir;
+  testing::ScopedChdir chdir(dir.path());
+  PosixFileSystem fs;
+  const std::string first(300000, 'a');  // more than a chunk: written behind
+  const std::string second(200000, 'b');
+  ReplacedFile a(fs, "out.csv");
+  a.Write(first.substr(0, 1000));
+  ReplacedFile b(fs, "out.csv");
+  a.Write(first.substr(1000));
+  b.Write(second);
+  a.Commit();
+  EXPECT_EQ(testing::ReadWholeFile("out.csv"), first);
+  b.Commit();
+  EXPECT_EQ(testing::ReadWholeFile("out.csv"), second);
 }
 
 TEST(ReplacedFileTest, StandardOutputIsWrittenStraight) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ TEST_F(CsvTest, OneRowPerStoredDayAndSystemInDateThenAddressOrder) {
                                      "1997-01-05,1:234/56.7,900,61440,3,59\r\n"
                                      "1997-01-05,2:502/123.0,786432,1048576,40,3000\r\n"
                                      "1997-01-31,2:502/123.0,786432,1048576,35,725\r\n");
-  EXPECT_FALSE(fs_.Exists("out.csv.tmp"));
+  EXPECT_EQ(fs_.Names(), (std::set<std::string>{"LMTRK97.IDX", "LMTRK97.Dat", "out.csv"}));
   EXPECT_EQ(console_.clears, 0);
 }
 
