@@ -8,11 +8,6 @@ namespace lumatrak {
 
 namespace decimal_writer {
 
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 inline constexpr uint64_t kPowersOfTen[20] = {1,
                                               10,
                                               100,
@@ -44,21 +39,22 @@ inline int DigitCount(uint64_t value) {
 
 inline constexpr uint64_t kTenTo8 = 100000000;
 
-inline uint64_t DigitPair(uint32_t value) {
-  uint16_t pair;
-  std::memcpy(&pair, kDigitPairs + value * 2, 2);
-  return pair;
-}
-
 // The eight digits of a value below 10^8, leading zeros and all, as the
 // bytes of a number in memory order (the first digit the lowest byte): made
-// in a register, since a copy out of a buffer just written two bytes at a
-// time waits for those writes.
+// in a register, several digits per operation (two halves of four digits in
+// 32-bit lanes, then pairs in 16-bit lanes, then single digits in bytes),
+// each division a multiplication and a shift that is exact for every value
+// its lane can hold.
 inline uint64_t EightDigits(uint32_t value) {
-  const uint32_t high = value / 10000;
-  const uint32_t low = value % 10000;
-  return DigitPair(high / 100) | DigitPair(high % 100) << 16 | DigitPair(low / 100) << 32 |
-         DigitPair(low % 100) << 48;
+  // The first four digits in the low lane, so that they land in the lowest bytes.
+  const uint64_t fours = value / 10000 | uint64_t{value % 10000} << 32;
+  // x / 100 == x * 10486 >> 20 for x below 10^4.
+  const uint64_t hundreds = (fours * 10486) >> 20 & 0x0000007F0000007Fu;
+  const uint64_t pairs = hundreds | (fours - hundreds * 100) << 16;
+  // y / 10 == y * 103 >> 10 for y below 100.
+  const uint64_t tens = (pairs * 103) >> 10 & 0x000F000F000F000Fu;
+  const uint64_t digits = tens | (pairs - tens * 10) << 8;
+  return digits + 0x3030303030303030u;
 }
 
 inline char* PutEight(char* out, uint64_t digits) {
@@ -70,7 +66,7 @@ inline char* PutEight(char* out, uint64_t digits) {
 // Values of 10^8 and more, rare in most outputs, out of line.
 char* WriteLarge(char* out, uint64_t value);
 
-inline char* WriteUnsigned(char* out, uint64_t value) {
+[[gnu::always_inline]] inline char* WriteUnsigned(char* out, uint64_t value) {
   if (value >= kTenTo8) return WriteLarge(out, value);
   // All eight digits, the leading zeros shifted out: no loop whose length
   // changes from number to number, which the processor would mispredict.
@@ -87,7 +83,7 @@ inline char* WriteUnsigned(char* out, uint64_t value) {
 // millions of numbers: the length comes from the number's bit length and
 // one comparison, the digits two at a time from a table, with no branch
 // that depends on the length below 10^8.
-inline char* WriteDecimal(char* out, int64_t value) {
+[[gnu::always_inline]] inline char* WriteDecimal(char* out, int64_t value) {
   if (value < 0) {
     *out++ = '-';
     return decimal_writer::WriteUnsigned(out, 0 - static_cast<uint64_t>(value));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ TEST(DecimalWriterTest, EveryLengthAtBothEndsAsToString) {
     }
   }
   for (const int64_t v : values) EXPECT_EQ(Written(v), std::to_string(v)) << v;
+}
+
+// The digits are made several at a time in lanes of a register, where one
+// lane's carry or a division off by one would spoil some digit patterns
+// only: every value up to five digits, and random values of every length.
+TEST(DecimalWriterTest, ManyValuesAsToString) {
+  for (int64_t v = 0; v < 100000; ++v) ASSERT_EQ(Written(v), std::to_string(v)) << v;
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 200000; ++i) {
+    const int64_t v = static_cast<int64_t>(random() >> (random() % 64));
+    ASSERT_EQ(Written(v), std::to_string(v)) << v;
+    ASSERT_EQ(Written(-v), std::to_string(-v)) << -v;
+  }
 }
 
 }  // namespace
