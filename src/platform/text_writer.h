@@ -19,6 +19,8 @@ class TextWriter {
   void Write(std::string_view text);
   // Writes the collected lines; throws FatalIoError.
   void Flush();
+  // How many bytes are collected and not yet written.
+  size_t pending() const { return pending_.size(); }
   // Flushes, then forces the file to the disk (not for a standard stream).
   void Sync();
   // Writes what is collected and closes the file; throws FatalIoError.

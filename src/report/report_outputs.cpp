@@ -6,20 +6,24 @@
 namespace lumatrak {
 namespace {
 
-// Each line reaches its file at once: on a fatal stop what was written
-// stays, and two outputs on standard output interleave line by line.
-void Emit(TextWriter& file, std::string_view line) {
-  file.WriteLine(line);
-  file.Flush();
-}
+// Lines reach a file in writes of this size: a hub's report has thousands
+// of lines, and a write for each was a fifth of its time.
+constexpr size_t kWriteAt = 64 * 1024;
 
 }  // namespace
+
+void ReportOutputs::Emit(TextWriter& file, std::string_view line) const {
+  file.WriteLine(line);
+  if (lineByLine_ || file.pending() >= kWriteAt) file.Flush();
+}
 
 ReportOutputs::ReportOutputs(Platform& platform, const Settings& settings)
     : platform_(platform),
       settings_(settings),
       layout_(settings.separateTimes == "NO" ? ReportLayout::kCombined : ReportLayout::kSeparate),
-      screen_(settings.screen != "NO") {}
+      screen_(settings.screen != "NO"),
+      // Two reports on standard output interleave line by line.
+      lineByLine_(settings.reportFile.empty() && settings.secondReportFile.empty()) {}
 
 void ReportOutputs::BeginReport() {
   const std::string title = FormatTitle(settings_.startDate, settings_.endDate);
@@ -28,6 +32,7 @@ void ReportOutputs::BeginReport() {
     reportFile_.emplace(CreateTextFile(platform_.fs, settings_.reportFile));
     Emit(*reportFile_, title);
     Emit(*reportFile_, header);
+    reportFile_->Flush();  // the file holds its head before the next is created
   }
   if (settings_.secondReportFile != "NONE") {
     secondReportFile_.emplace(CreateTextFile(platform_.fs, settings_.secondReportFile));

@@ -27,7 +27,9 @@ class ReportOutputs {
   // FatalIoError; the outputs before it keep what they got.
   void BeginReport();
 
-  // The system's line, to each active output. Write errors throw FatalIoError.
+  // The system's line, to each active output; lines reach a file in large
+  // writes, so on a stop a file holds the lines up to its last one. Write
+  // errors throw FatalIoError.
   void WriteSystemLine(const SystemTotals& system);
 
   // The totals block to each active output; each file is closed right after
@@ -37,6 +39,9 @@ class ReportOutputs {
 
  private:
   void WriteLine(std::string_view line);
+  // Collects a line for the file, writing what is collected when it is
+  // large, or at once when the two reports share standard output.
+  void Emit(TextWriter& file, std::string_view line) const;
 
   Platform& platform_;
   const Settings& settings_;
@@ -44,6 +49,7 @@ class ReportOutputs {
   std::optional<TextWriter> reportFile_;
   std::optional<TextWriter> secondReportFile_;
   bool screen_;
+  bool lineByLine_;
 };
 
 }  // namespace lumatrak

@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/fatal_io_error.h"
@@ -81,6 +82,20 @@ TEST_F(ReportOutputsTest, ScreenOffLeavesItUntouched) {
 TEST_F(ReportOutputsTest, EmptyNameIsStandardOutput) {
   Report({"-R", "-S-", "1/5/97", "1/5/97"});
   EXPECT_EQ(fs_.standard_output(), kExpected);
+}
+
+// Each report's head, then the system lines in turn, then each totals block.
+TEST_F(ReportOutputsTest, TwoReportsOnStandardOutputInterleaveLineByLine) {
+  Report({"-R", "-P", "-S-", "1/5/97", "1/5/97"});
+  const std::string_view expected(kExpected);
+  const size_t head = expected.find("1:234");
+  const size_t totals = expected.find("\r\n\r\nTotals") + 2;
+  const std::string_view line = expected.substr(head, totals - head);
+  std::string both;
+  for (int i = 0; i < 2; ++i) both += expected.substr(0, head);
+  for (int i = 0; i < 2; ++i) both += line;
+  for (int i = 0; i < 2; ++i) both += expected.substr(totals);
+  EXPECT_EQ(fs_.standard_output(), both);
 }
 
 TEST_F(ReportOutputsTest, ExistingReportFileIsReplaced) {
