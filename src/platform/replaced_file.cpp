@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <random>
 #include <utility>
 
@@ -16,14 +18,20 @@ constexpr size_t kWriteChunk = 256 * 1024;
 
 // A temporary name of this run's own: two runs writing one file at the same
 // moment must not write into one temporary, or the name could get a mix of
-// both. The process id keeps runs on one host apart, the random part runs
-// in other process namespaces sharing the directory.
+// both. The process id keeps runs on one host apart; the random part, runs
+// in other process namespaces that share the directory.
 std::string TemporaryNameFor(const std::string& name) {
-  std::random_device random;
-  const uint32_t tag = random() ^ static_cast<uint32_t>(getpid());
-  char text[16];
-  std::snprintf(text, sizeof text, ".%08x.tmp", static_cast<unsigned>(tag));
-  return name + text;
+  uint32_t random = 0;
+  try {
+    random = std::random_device()();
+  } catch (const std::exception&) {
+    // No source of random numbers: the clock's nanoseconds serve.
+    random = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  char tag[32];
+  std::snprintf(tag, sizeof tag, ".%08x%08x.tmp", static_cast<unsigned>(getpid()),
+                static_cast<unsigned>(random));
+  return name + tag;
 }
 
 }  // namespace
