@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -58,31 +59,50 @@ std::string* KillTest::requests_ = nullptr;
 TEST_F(KillTest, KilledHarvestLosesNothing) {
   ASSERT_EQ(reference_->exit_code, 0) << reference_->err;
   std::mt19937 random(12345);
-  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(harvestTime_);
+  // A kill falls at a random moment within this bound. The first harvest's
+  // time, measured once, can overstate the others' (a busy machine, a cold
+  // cache): a kill that came after the harvest ended halves the bound.
+  int64_t bound = std::chrono::duration_cast<std::chrono::microseconds>(harvestTime_).count() + 1;
   int kills = 0;
-  for (int round = 0; round < Rounds(); ++round) {
-    const std::string context = "round " + std::to_string(round);
-    TempDir dir;
-    TempDir scratch;
-    // A second kill in the rerun of every other round: a store stopped twice.
-    for (int attempt = 0; attempt < 1 + round % 2; ++attempt) {
-      const int pid = StartBinary(LUMATRAK_BINARY, HarvestArgs(log_), OptionsIn(dir),
-                                  scratch / "out", scratch / "err");
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % (span.count() + 1)));
-      const bool running = kill(pid, SIGKILL) == 0;
-      const RunResult killed = WaitBinary(pid, scratch / "out", scratch / "err");
-      if (running && killed.signal == SIGKILL) ++kills;
-      ExpectStoreWhole(dir.path());
+  int attempts = 0;
+  const auto killOnce = [&](const TempDir& dir, const TempDir& scratch) {
+    ++attempts;
+    const int pid = StartBinary(LUMATRAK_BINARY, HarvestArgs(log_), OptionsIn(dir), scratch / "out",
+                                scratch / "err");
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % bound));
+    const bool running = kill(pid, SIGKILL) == 0;
+    const RunResult killed = WaitBinary(pid, scratch / "out", scratch / "err");
+    if (running && killed.signal == SIGKILL) {
+      ++kills;
+    } else {
+      bound = std::max<int64_t>(bound / 2, 1000);
     }
+    ExpectStoreWhole(dir.path());
+  };
+  const auto checkRerun = [&](const TempDir& dir, const std::string& context) {
     const RunResult rerun = HarvestAndReportAll(dir, log_);
     ASSERT_EQ(rerun.exit_code, 0) << context << rerun.err;
     EXPECT_EQ(rerun.out, reference_->out) << context;
     ExpectStoreWhole(dir.path());
     ExpectNoLineLost(*requests_, ReadWholeFile(dir / "FREQ.LST"), context);
+  };
+  for (int round = 0; round < Rounds(); ++round) {
+    TempDir dir;
+    TempDir scratch;
+    // A second kill in the rerun of every other round: a store stopped twice.
+    for (int attempt = 0; attempt < 1 + round % 2; ++attempt) killOnce(dir, scratch);
+    checkRerun(dir, "round " + std::to_string(round));
   }
-  std::cout << "kills survived: " << kills << " of " << Rounds() + Rounds() / 2 << " attempts\n";
+  // Rounds whose kill came too late stopped nothing and prove nothing: a
+  // machine that ran every harvest quicker than the bound gets more tries.
+  for (int extra = 0; kills == 0 && extra < 10; ++extra) {
+    TempDir dir;
+    TempDir scratch;
+    killOnce(dir, scratch);
+    checkRerun(dir, "extra round " + std::to_string(extra));
+  }
+  std::cout << "kills survived: " << kills << " of " << attempts << " attempts\n";
   RecordProperty("kills", kills);
-  // Rounds whose kill came too late stopped nothing and prove nothing.
   EXPECT_GE(kills, 1);
 }
 
