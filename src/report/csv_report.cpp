@@ -42,43 +42,26 @@ void CsvReport::Row(const DayRow& row) {
     *end++ = ',';
     address.size = static_cast<uint8_t>(end - address.text);
   }
-  if (!row.bytesSent.exact() || !row.bytesReceived.exact()) {
-    RowWithFractions(row, address);
-    return;
-  }
-  char* const start = file_.Room(kLongestRow);
-  char* out = PutText(start, dateText_.text, dateText_.size);
-  out = PutText(out, address.text, address.size);
-  out = WriteDecimal(out, row.bytesSent.whole());
-  *out++ = ',';
-  out = WriteDecimal(out, row.bytesReceived.whole());
-  *out++ = ',';
-  out = WriteDecimal(out, row.sendSeconds);
-  *out++ = ',';
-  out = WriteDecimal(out, row.receiveSeconds);
-  *out++ = '\r';
-  *out++ = '\n';
-  file_.Added(static_cast<size_t>(out - start));
-}
-
-// A byte count that is no whole number can be long: such rows go by the slow
-// road, out of the way of the usual ones.
-void CsvReport::RowWithFractions(const DayRow& row, const FieldText& address) {
-  const auto text = [](const ExactByteSum& sum) {
-    if (sum.exact()) {
-      char digits[24];
-      return std::string(digits, WriteDecimal(digits, sum.whole()));
-    }
-    return ExactDecimalText(sum.Value());
-  };
-  const std::string sent = text(row.bytesSent);
-  const std::string received = text(row.bytesReceived);
+  // A byte count that is no whole number can be long; such rows go by the
+  // slow road.
+  std::string sent;
+  std::string received;
+  if (!row.bytesSent.exact()) sent = ExactDecimalText(row.bytesSent.Value());
+  if (!row.bytesReceived.exact()) received = ExactDecimalText(row.bytesReceived.Value());
   char* const start = file_.Room(kLongestRow + sent.size() + received.size());
   char* out = PutText(start, dateText_.text, dateText_.size);
   out = PutText(out, address.text, address.size);
-  out = std::copy(sent.begin(), sent.end(), out);
+  if (row.bytesSent.exact()) {
+    out = WriteDecimal(out, row.bytesSent.whole());
+  } else {
+    out = std::copy(sent.begin(), sent.end(), out);
+  }
   *out++ = ',';
-  out = std::copy(received.begin(), received.end(), out);
+  if (row.bytesReceived.exact()) {
+    out = WriteDecimal(out, row.bytesReceived.whole());
+  } else {
+    out = std::copy(received.begin(), received.end(), out);
+  }
   *out++ = ',';
   out = WriteDecimal(out, row.sendSeconds);
   *out++ = ',';

@@ -46,8 +46,6 @@ class CsvReport : public DayRowSink {
     uint8_t size = 0;
   };
 
-  void RowWithFractions(const DayRow& row, const FieldText& address);
-
   ReplacedFile file_;
   DateTriple date_;
   FieldText dateText_;
