@@ -56,7 +56,7 @@ std::string Number(int64_t value) {
 }  // namespace
 
 BinkdLogGenerator::BinkdLogGenerator(const LogGeneratorOptions& options)
-    : options_(options), state_(options.seed ^ 0xB1D0B1D0u) {
+    : options_(options), random_(options.seed ^ 0xB1D0B1D0u) {
   std::set<NodeAddress> seen;
   while (static_cast<int>(systems_.size()) < options_.systemCount) {
     System system;
@@ -70,14 +70,6 @@ BinkdLogGenerator::BinkdLogGenerator(const LogGeneratorOptions& options)
     systems_.push_back(std::move(system));
   }
   dates_.push_back(options_.firstDay);
-}
-
-uint64_t BinkdLogGenerator::Next() {
-  // splitmix64, as the classic generator.
-  uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
 }
 
 // "16 Dec 18:18:56" for a time counted from the first day's start.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "log_generator.h"
+#include "split_mix.h"
 
 namespace lumatrak {
 
@@ -46,8 +47,7 @@ class BinkdLogGenerator {
     }
   };
 
-  uint64_t Next();
-  uint64_t Below(uint64_t n) { return Next() % n; }
+  uint64_t Below(uint64_t n) { return random_.Below(n); }
   void Push(int64_t time, char mark, int pid, std::string message);
   void PushTransfer(int64_t time, int pid, bool sent, const System& system, int64_t bytes,
                     int64_t seconds, const std::string& name);
@@ -56,7 +56,7 @@ class BinkdLogGenerator {
   std::string Stamp(int64_t time) const;
 
   LogGeneratorOptions options_;
-  uint64_t state_;
+  SplitMix64 random_;
   std::vector<System> systems_;
   std::vector<CalendarDate> dates_;  // of each day generated so far
   int64_t dayIndex_ = 0;             // of the day AppendDay makes next

@@ -51,7 +51,7 @@ void AppendDuration(std::string* out, int64_t seconds) {
 }  // namespace
 
 LogGenerator::LogGenerator(const LogGeneratorOptions& options)
-    : options_(options), state_(options.seed), day_(options.firstDay) {
+    : options_(options), random_(options.seed), day_(options.firstDay) {
   std::set<NodeAddress> seen;
   while (static_cast<int>(systems_.size()) < options_.systemCount) {
     System system;
@@ -68,14 +68,6 @@ LogGenerator::LogGenerator(const LogGeneratorOptions& options)
     system.name.append(Below(2) == 0 ? " BBS" : " Node");
     systems_.push_back(std::move(system));
   }
-}
-
-uint64_t LogGenerator::Next() {
-  // splitmix64: small, fast and the same on every platform.
-  uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
 }
 
 void LogGenerator::Line(std::string* out, int minute, std::string_view text) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "split_mix.h"
 #include "store/node_address.h"
 #include "text/date.h"
 
@@ -59,8 +60,7 @@ class LogGenerator {
     std::string name;
   };
 
-  uint64_t Next();
-  uint64_t Below(uint64_t n) { return Next() % n; }
+  uint64_t Below(uint64_t n) { return random_.Below(n); }
   void Line(std::string* out, int minute, std::string_view text);
   void Session(std::string* out, int minute, GeneratedDay* day);
   void DenseSession(std::string* out, int minute, GeneratedDay* day);
@@ -69,7 +69,7 @@ class LogGenerator {
   void Advance();
 
   LogGeneratorOptions options_;
-  uint64_t state_;
+  SplitMix64 random_;
   CalendarDate day_;
   std::vector<System> systems_;
   std::string prefix_;

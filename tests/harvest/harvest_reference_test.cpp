@@ -23,30 +23,21 @@
 #include "platform/fatal_io_error.h"
 #include "platform/memory_file_system.h"
 #include "settings/settings.h"
+#include "split_mix.h"
 #include "store/format.h"
 #include "support/reference/harvest.h"
 
 namespace lumatrak::testing {
 namespace {
 
-class Random {
+class Random : public SplitMix64 {
  public:
-  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15u + 1) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  uint64_t Below(uint64_t n) { return Next() % n; }
+  explicit Random(uint64_t seed) : SplitMix64(seed * 0x9E3779B97F4A7C15u + 1) {}
   bool OneIn(uint64_t n) { return Below(n) == 0; }
   template <typename T, size_t N>
   const T& Pick(const T (&items)[N]) {
     return items[Below(N)];
   }
-
- private:
-  uint64_t state_;
 };
 
 // Reads of random sizes, so that lines and line ends straddle the reads.

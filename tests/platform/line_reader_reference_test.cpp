@@ -15,24 +15,15 @@
 
 #include "platform/line_reader.h"
 #include "platform/memory_file_system.h"
+#include "split_mix.h"
 #include "support/reference/line_reader.h"
 
 namespace lumatrak {
 namespace {
 
-class Random {
+class Random : public SplitMix64 {
  public:
-  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15u + 7) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  uint64_t Below(uint64_t n) { return Next() % n; }
-
- private:
-  uint64_t state_;
+  explicit Random(uint64_t seed) : SplitMix64(seed * 0x9E3779B97F4A7C15u + 7) {}
 };
 
 // Reads of 1 byte to a few hundred, or as many as asked.
