@@ -6,45 +6,24 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/stored_check.h"
 #include "harvest/binkd_stamp.h"
 #include "harvest/binkd_transfer.h"
 #include "harvest/harvest_log.h"
 #include "platform/console.h"
 #include "platform/memory_file_system.h"
 #include "settings/settings.h"
-#include "store/format.h"
-#include "store/statistics_store.h"
-#include "store/year_file_name.h"
 
 using namespace lumatrak;
 
 namespace {
-
-void CheckIndexes(MemoryFileSystem& fs) {
-  for (int year = 0; year < 100; ++year) {
-    const std::string* index = fs.Find(YearFileName(year, kIndexExtension));
-    if (index == nullptr) continue;
-    if (index->size() != kYearIndexSize) __builtin_trap();
-    const std::string* data = fs.Find(YearFileName(year, kHarvestDataExtension));
-    const int64_t records = data ? static_cast<int64_t>(data->size() / kDayRecordSize) : 0;
-    StatisticsStore store(fs);
-    store.LoadYearIndex(year);
-    for (int month = 1; month <= kMonths; ++month) {
-      for (int day = 1; day <= kDaysPerMonth; ++day) {
-        const IndexEntry entry = store.index().At(month, day);
-        if (entry == IndexEntry{}) continue;
-        if (entry.first < 1 || entry.first > entry.last || entry.last > records) __builtin_trap();
-      }
-    }
-  }
-}
 
 // Harvests twice; the second run must change nothing.
 void HarvestTwice(MemoryFileSystem& fs, const Settings& settings, Clock& clock) {
   RecordingConsole console;
   Platform platform{fs, console, clock};
   HarvestLog(platform, settings);
-  CheckIndexes(fs);
+  fuzzing::CheckIndexes(fs);
   MemoryFileSystem again;
   for (const std::string& name : fs.Names()) again.WriteFile(name, fs.Read(name));
   again.standard_input() = fs.standard_input();

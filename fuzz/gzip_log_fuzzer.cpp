@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/stored_check.h"
 #include "harvest/harvest_log.h"
 #include "platform/console.h"
 #include "platform/fatal_io_error.h"
 #include "platform/gzip_file.h"
 #include "platform/memory_file_system.h"
 #include "settings/settings.h"
-#include "store/format.h"
-#include "store/statistics_store.h"
-#include "store/year_file_name.h"
 
 using namespace lumatrak;
 
@@ -34,25 +32,6 @@ std::string Compress(const std::string& text, int level) {
   out.resize(stream.total_out);
   deflateEnd(&stream);
   return out;
-}
-
-void CheckIndexes(MemoryFileSystem& fs) {
-  for (int year = 0; year < 100; ++year) {
-    const std::string* index = fs.Find(YearFileName(year, kIndexExtension));
-    if (index == nullptr) continue;
-    if (index->size() != kYearIndexSize) __builtin_trap();
-    const std::string* data = fs.Find(YearFileName(year, kHarvestDataExtension));
-    const int64_t records = data ? static_cast<int64_t>(data->size() / kDayRecordSize) : 0;
-    StatisticsStore store(fs);
-    store.LoadYearIndex(year);
-    for (int month = 1; month <= kMonths; ++month) {
-      for (int day = 1; day <= kDaysPerMonth; ++day) {
-        const IndexEntry entry = store.index().At(month, day);
-        if (entry == IndexEntry{}) continue;
-        if (entry.first < 1 || entry.first > entry.last || entry.last > records) __builtin_trap();
-      }
-    }
-  }
 }
 
 std::string ReadAll(MemoryFileSystem& fs, const std::string& name, size_t chunk) {
@@ -88,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (e.number() != kExitDamagedCompressedLog) __builtin_trap();
   }
   // Whether the damage stopped it or not, what was stored is whole.
-  CheckIndexes(fs);
+  fuzzing::CheckIndexes(fs);
 
   fs.WriteFile("whole.gz", Compress(bytes, size % 10));
   if (ReadAll(fs, "whole.gz", 1 + size % 300) != bytes) __builtin_trap();

@@ -7,54 +7,17 @@
 #include <string>
 
 #include "filters/address_filters.h"
+#include "fuzz/stored_check.h"
 #include "harvest/harvest_log.h"
 #include "platform/console.h"
 #include "platform/memory_file_system.h"
 #include "report/format.h"
 #include "report/run_report.h"
 #include "settings/settings.h"
-#include "store/day_record.h"
-#include "store/format.h"
-#include "store/statistics_store.h"
-#include "store/year_file_name.h"
 
 using namespace lumatrak;
 
 namespace {
-
-// What the stored days hold, read straight from the files.
-struct Stored {
-  std::set<NodeAddress> systems;
-  __int128 seconds = 0;
-};
-
-Stored CheckIndexes(MemoryFileSystem& fs) {
-  Stored stored;
-  for (int year = 0; year < 100; ++year) {
-    const std::string* index = fs.Find(YearFileName(year, kIndexExtension));
-    if (index == nullptr) continue;
-    if (index->size() != kYearIndexSize) __builtin_trap();
-    const std::string* data = fs.Find(YearFileName(year, kHarvestDataExtension));
-    const int64_t records = data ? static_cast<int64_t>(data->size() / kDayRecordSize) : 0;
-    StatisticsStore store(fs);
-    store.LoadYearIndex(year);
-    for (int month = 1; month <= kMonths; ++month) {
-      for (int day = 1; day <= kDaysPerMonth; ++day) {
-        const IndexEntry entry = store.index().At(month, day);
-        if (entry == IndexEntry{}) continue;
-        if (entry.first < 1 || entry.first > entry.last || entry.last > records) __builtin_trap();
-        for (int32_t k = entry.first; k <= entry.last; ++k) {
-          const DayRecord record = DayRecord::Decode(
-              reinterpret_cast<const uint8_t*>(data->data()) + (k - 1) * kDayRecordSize);
-          stored.systems.insert(record.address);
-          stored.seconds += record.sendSeconds;
-          stored.seconds += record.receiveSeconds;
-        }
-      }
-    }
-  }
-  return stored;
-}
 
 size_t CountLines(const std::string& text) {
   size_t lines = 0;
@@ -74,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Platform platform{fs, console, clock};
   Settings settings;
   HarvestLog(platform, settings);
-  const Stored stored = CheckIndexes(fs);
+  const fuzzing::Stored stored = fuzzing::CheckIndexes(fs);
 
   MemoryFileSystem again;
   for (const std::string& name : fs.Names()) again.WriteFile(name, fs.Read(name));
