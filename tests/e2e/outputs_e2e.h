@@ -21,19 +21,8 @@
 namespace lumatrak::testing {
 
 // A temporary directory with a store, where the real binary runs.
-class OutputsDirectory {
+class OutputsDirectory : public BinaryDirectory {
  public:
-  RunResult Run(const std::vector<std::string>& args, RunOptions options = {}) {
-    if (options.directory.empty()) options.directory = dir_.path();
-    return RunBinary(LUMATRAK_BINARY, args, options);
-  }
-  std::string Path(const std::string& name) const { return dir_ / name; }
-  void Write(const std::string& name, const std::string& content) {
-    WriteWholeFile(Path(name), content);
-  }
-  std::string Read(const std::string& name) const { return ReadWholeFile(Path(name)); }
-  bool Exists(const std::string& name) const { return FileExists(Path(name)); }
-
   static SystemTotals System(const char* address, int64_t sent, int64_t sendSeconds,
                              int64_t received, int64_t receiveSeconds) {
     return {*ParseNodeAddress(address), Real6::FromInteger(sent), Real6::FromInteger(received),
@@ -112,8 +101,6 @@ class OutputsDirectory {
     }
     return lines;
   }
-
-  TempDir dir_;
 };
 
 class OutputsE2eTest : public ::testing::Test, public OutputsDirectory {
