@@ -87,6 +87,12 @@ class LineReader {
   // line over: the lines of a day already stored.
   size_t SkipLinesWith(size_t offset, uint64_t word);
 
+  // Whether SkipLinesWith compares 32 bytes at a time: on by default where
+  // the processor can; off, it takes the loop every processor runs (tests
+  // check both).
+  static void UseWideComparisons(bool on);
+  static bool UsesWideComparisons();
+
  private:
   static constexpr char kCtrlZByte = 0x1A;
 
@@ -147,12 +153,23 @@ class LineReader {
       lf |= uint64_t{p[i] == '\n'} << i;
     }
 #endif
+    return Ends(p, cr, lf, crCarry);
+  }
+  // The same with 32-byte comparisons, where the processor has them.
+  static BlockEnds ScanBlockAvx2(const char* p, uint64_t* crCarry);
+  // The line ends of the block at p from its CR and LF bits.
+  static BlockEnds Ends(const char* p, uint64_t cr, uint64_t lf, uint64_t* crCarry) {
     // An LF right after a CR belongs to that CR's line end.
     const uint64_t ends = cr | (lf & ~((cr << 1) | *crCarry));
     const uint64_t lfAfter = lf >> 1 | uint64_t{p[kBlock] == '\n'} << (kBlock - 1);
     *crCarry = cr >> (kBlock - 1);
     return {ends, cr & lfAfter};
   }
+  // SkipLinesWith's loop, its blocks scanned by Scan; built once for any
+  // processor and once for those with 32-byte comparisons.
+  template <BlockEnds (*Scan)(const char*, uint64_t*)>
+  size_t SkipLines(size_t offset, uint64_t word);
+  size_t SkipLinesAvx2(size_t offset, uint64_t word);
   // Scans on to the next block of 64 bytes that holds a line end, while
   // whole blocks (and the byte after them, for an LF after a CR) are in the
   // buffer. False when the rest is left to the slow path.

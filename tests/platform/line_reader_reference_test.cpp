@@ -125,7 +125,17 @@ std::string DayText(Random& r, size_t offset, const std::string& word) {
   return text;
 }
 
-TEST(LineReaderReferenceTest, SkippedLinesAreTheLinesThatHoldTheWord) {
+// Run with 32-byte comparisons (where the processor has them) and without.
+class SkipLinesTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { LineReader::UseWideComparisons(GetParam()); }
+  void TearDown() override { LineReader::UseWideComparisons(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(LineReaderReferenceTest, SkipLinesTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
+
+TEST_P(SkipLinesTest, SkippedLinesAreTheLinesThatHoldTheWord) {
   const std::string word = "12/28/93";
   uint64_t packed;
   std::memcpy(&packed, word.data(), sizeof packed);
