@@ -64,6 +64,7 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
     bool harvesting = scan.EnterLine(DateOf(stretch.day, stretch.newYears));
     if (!harvesting && !stretch.mixed) continue;
     if (!reader) {
+      scan.Settle();  // what the store's thread has in hand comes first
       text.Seek(0);
       // The log itself, or the copy of standard input in a scratch file.
       reader = MakeLogReader(text, Reading::kAhead);

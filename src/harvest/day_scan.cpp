@@ -3,16 +3,28 @@
 #include <algorithm>
 #include <vector>
 
+#include "store/format.h"
 #include "store/year_file_name.h"
 #include "store/year_index.h"
 
 namespace lumatrak {
+namespace {
+
+size_t DayNumber(int month, int day) {
+  return static_cast<size_t>((month - 1) * kDaysPerMonth + (day - 1));
+}
+
+}  // namespace
 
 DayScan::DayScan(Platform& platform, const Settings& settings)
     : platform_(platform),
-      store_(platform.fs),
+      index_(platform.fs),
+      handedOver_(kMonths * kDaysPerMonth),
       requests_{platform.fs, settings.fileRequestLog},
-      lastSave_(platform.clock.Monotonic()) {
+      lastSave_(platform.clock.Monotonic()),
+      store_(platform.fs),
+      requestFile_{platform.fs, settings.fileRequestLog},
+      writer_(kMaxPendingBytes) {
   state_.todays.push_back(Today(platform.clock));
 }
 
@@ -45,7 +57,9 @@ bool DayScan::IsToday(const DateTriple& d) {
 void DayScan::Finish() {
   EndDay();
   SaveIndex();
-  requests_.Close();
+  if (requestFile_.opened()) writer_.Post([this] { requestFile_.Close(); });
+  // A failure on the store's thread stops the run here, still under the lock.
+  writer_.Settle();
   lock_.reset();
 }
 
@@ -53,16 +67,61 @@ void DayScan::Finish() {
 void DayScan::YearChange(const DateTriple& d) {
   EndDay();
   SaveIndex();
-  store_.LoadYearIndex(d.year);
+  LoadYear(d.year);
   state_.indexHeld = true;
   StartDay(d);
 }
 
+// A year without an index, the usual new year, needs no waiting: all its
+// days are to harvest, and the log is read on while the old year's index is
+// saved. The index is still looked for, by the store's thread, after that
+// save; under the lock nobody else can have made one meanwhile (and before
+// the lock, the first day stored reloads the index anyway).
+void DayScan::LoadYear(int year) {
+  // An index this run saves may still be on its way to the disk.
+  if (std::find(savedYears_.begin(), savedYears_.end(), year) != savedYears_.end()) {
+    writer_.Settle();
+  }
+  // The listing comes after the opens handed over, as it was made.
+  writer_.SettleMarked(kOpensFile);
+  if (!index_.ListsYearIndex(year)) {
+    index_.HoldYearIndex(YearIndex());
+    ForgetHandedOver();
+    writer_.Post([this, year] { store_.ReadYearIndex(year); }, 0, kOpensFile);
+    return;
+  }
+  writer_.Settle();
+  index_.ReadYearIndex(year);
+  HandOverIndex();
+}
+
+void DayScan::ForgetHandedOver() {
+  std::fill(handedOver_.begin(), handedOver_.end(), false);
+  changed_ = false;
+  dayDataOpen_ = false;
+}
+
+void DayScan::HandOverIndex() {
+  ForgetHandedOver();
+  writer_.Post([this, index = index_.index()] { store_.HoldYearIndex(index); });
+}
+
 // The requests of the days an index names are on disk before the index.
 void DayScan::SaveIndex() {
-  if (!store_.changed()) return;
-  requests_.Flush();
-  store_.SaveYearIndex(state_.currentDay.year);
+  if (!changed_) return;
+  const int year = state_.currentDay.year;
+  // Begun at once: its waits for the disk are what the log is read beside.
+  writer_.Post(
+      [this, year] {
+        requestFile_.Flush();
+        store_.SaveYearIndex(year);
+      },
+      0, 0, true);
+  changed_ = false;
+  dayDataOpen_ = false;  // the save closes it
+  if (std::find(savedYears_.begin(), savedYears_.end(), year) == savedYears_.end()) {
+    savedYears_.push_back(year);
+  }
   lastSave_ = platform_.clock.Monotonic();
 }
 
@@ -74,34 +133,63 @@ void DayScan::DayChange(const DateTriple& d) {
 void DayScan::EndDay() {
   if (!state_.harvesting) return;
   state_.harvesting = false;
+  const DateTriple day = state_.currentDay;
   if (tally_.empty()) {
     // Nothing to write: a request entry needs a system of the day.
-    store_.FlushDay(std::vector<DayRecord>(), state_.currentDay);
+    writer_.Post([this, day] { store_.FlushDay(std::vector<DayRecord>(), day); });
     requests_.DropDay();
     return;
   }
-  if (!LockForDay(state_.currentDay)) {
+  if (!LockForDay(day)) {
     tally_.Clear();
     requests_.DropDay();
     return;
   }
-  store_.FlushDay(tally_.Records(), state_.currentDay);
+  std::vector<DayRecord> records = tally_.Records();
+  const size_t bytes = records.size() * kDayRecordSize;
+  writer_.Post([this, records = std::move(records), day] { store_.FlushDay(records, day); }, bytes,
+               dayDataOpen_ ? 0 : kOpensFile);
   tally_.Clear();
-  requests_.CommitDay();
+  dayDataOpen_ = true;
+  changed_ = true;
+  handedOver_[DayNumber(day.month, day.day)] = true;
+  std::string entries = requests_.TakeDay();
+  if (!entries.empty()) {
+    if (!requestFile_.opened()) {
+      // Opened (reading its end) here, after what was handed over, so that
+      // reads stay in this thread.
+      writer_.Settle();
+      requestFile_.Open();
+    }
+    const size_t size = entries.size();
+    writer_.Post(
+        [this, entries = std::move(entries)] {
+          requestFile_.AddTaken(entries);
+          requestFile_.CommitDay();
+        },
+        size);
+  }
   if (platform_.clock.Monotonic() - lastSave_ >= kCheckpoint) SaveIndex();
 }
 
 bool DayScan::LockForDay(const DateTriple& day) {
   if (lock_) return true;
+  writer_.Settle();
   lock_ = platform_.fs.LockFile(kStoreLockFile);
-  store_.LoadYearIndex(day.year);
-  return !store_.IsDayStored(day.month, day.day);
+  index_.LoadYearIndex(day.year);
+  HandOverIndex();
+  return !IsDayStored(day.month, day.day);
+}
+
+bool DayScan::IsDayStored(int month, int day) const {
+  return index_.IsDayStored(month, day) ||
+         (YearIndex::InRange(month, day) && handedOver_[DayNumber(month, day)]);
 }
 
 // A day is harvested when its entry is empty at the moment its first line
 // is met; a stored day is skipped whole.
 void DayScan::StartDay(const DateTriple& d) {
-  state_.harvesting = !store_.IsDayStored(d.month, d.day);
+  state_.harvesting = !IsDayStored(d.month, d.day);
   state_.currentDay = d;
 }
 

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "harvest/day_tally.h"
 #include "harvest/file_request.h"
 #include "harvest/harvest_state.h"
+#include "platform/ordered_jobs.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "store/statistics_store.h"
@@ -26,6 +28,13 @@ namespace lumatrak {
 // passed since the last save, so a stop repeats at most the days (and their
 // requests) stored since then; an index that did not change is not written.
 // File failures throw FatalIoError.
+//
+// The store is written on a thread of its own (OrderedJobs), in the order
+// the work was made, while the log is read on: each day's records and
+// requests, each index save. This thread keeps reading the indexes, so
+// every kind of file operation keeps its place in that order; it waits for
+// the store's thread only where its own operation would otherwise pass one
+// of the same kind, or read a file that thread may still change.
 class DayScan {
  public:
   static constexpr std::chrono::milliseconds kCheckpoint{2000};
@@ -41,11 +50,20 @@ class DayScan {
   // Stores the open day and saves the held index; closes the request log.
   void Finish();
 
+  // Waits until the store's thread has done everything handed to it, before
+  // the caller works on a file itself (a log's seek or close).
+  void Settle() { writer_.Settle(); }
+
   DayTally& tally() { return tally_; }
   HarvestState& state() { return state_; }
   RequestLog& requests() { return requests_; }
 
  private:
+  // Marks of the store's jobs that open a file: the index loads here wait
+  // for them, so opens are made in the order they were meant.
+  static constexpr unsigned kOpensFile = 1;
+  static constexpr size_t kMaxPendingBytes = size_t{1} << 20;
+
   // Whether d was today at any reading of the clock; reads it again.
   bool IsToday(const DateTriple& d);
   void YearChange(const DateTriple& d);
@@ -56,14 +74,29 @@ class DayScan {
   // Takes the store's lock before the first write. Another harvest may have
   // stored the day meanwhile: returns whether it is still to be stored.
   bool LockForDay(const DateTriple& day);
+  // Holds the year's index here and on the store's thread.
+  void LoadYear(int year);
+  // Hands the index loaded here to the store's thread.
+  void HandOverIndex();
+  void ForgetHandedOver();
+  bool IsDayStored(int month, int day) const;
 
   Platform& platform_;
   HarvestState state_;
-  StatisticsStore store_;
+  // The held index as loaded, and the days handed over since with records.
+  StatisticsStore index_;
+  std::vector<bool> handedOver_;
+  bool changed_ = false;         // records handed over since the last save
+  bool dayDataOpen_ = false;     // the store's thread holds the day data file open
+  std::vector<int> savedYears_;  // years whose index the store's thread saves
   DayTally tally_;
-  RequestLog requests_;
+  RequestLog requests_;  // the day's entries, gathered here
   std::unique_ptr<FileLock> lock_;
   std::chrono::milliseconds lastSave_;
+  // Used on the store's thread only, once handed over.
+  StatisticsStore store_;
+  RequestLog requestFile_;
+  OrderedJobs writer_;  // last: its jobs are done before the rest goes
 };
 
 }  // namespace lumatrak

@@ -60,9 +60,13 @@ void RequestLog::Append(std::string_view entry) {
   day_.append("\r\n");
 }
 
+void RequestLog::Open() {
+  if (!writer_) writer_.emplace(AppendTextFile(fs_, name_, &created_));
+}
+
 void RequestLog::CommitDay() {
   if (day_.empty()) return;
-  if (!writer_) writer_.emplace(AppendTextFile(fs_, name_, &created_));
+  Open();
   writer_->Write(day_);
   day_.clear();
 }

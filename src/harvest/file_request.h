@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "harvest/harvest_state.h"
 #include "platform/file_system.h"
@@ -32,6 +33,13 @@ class RequestLog {
   void CommitDay();
   // The day is not stored after all: its entries are forgotten.
   void DropDay() { day_.clear(); }
+  // The day's entries, taken away for another RequestLog to add (AddTaken):
+  // the one that writes the file on the store's own thread.
+  std::string TakeDay() { return std::exchange(day_, std::string()); }
+  void AddTaken(std::string_view entries) { day_.append(entries); }
+  // Opens the file now, as the first CommitDay with entries would.
+  void Open();
+  bool opened() const { return writer_.has_value(); }
   // Commits the day, writes the entries and forces them to the disk, with
   // the directory entry of a file this run created. Throws FatalIoError.
   void Flush();

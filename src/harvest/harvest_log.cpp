@@ -33,6 +33,8 @@ void HarvestLog(Platform& platform, const Settings& settings) {
   DayScan scan(platform, settings);
   for (const std::unique_ptr<LogSource>& log : logs) {
     log->Harvest(scan);
+    // The store's work so far is done before the log's close is made.
+    scan.Settle();
     log->Close();
   }
   scan.Finish();

@@ -110,6 +110,7 @@ void LogSource::Harvest(DayScan& scan) {
   if (reader) {
     mailer.ScanLine(firstLine_);
   } else {
+    scan.Settle();  // what the store's thread has in hand comes first
     file_->Seek(0);
     reader = MakeLogReader(*file_, reading());
   }

@@ -90,6 +90,7 @@ std::string MemoryFileSystem::Resolve(const std::string& name) const {
 
 std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode mode,
                                              OpenOutcome* outcome) {
+  std::lock_guard lock(mutex_);
   if (name.empty()) {
     const bool reading = mode == OpenMode::kRead;
     return std::make_unique<MemoryFile>(reading ? stdin_ : stdout_, DisplayName(name, !reading),
@@ -120,6 +121,7 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode m
 }
 
 void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  std::lock_guard lock(mutex_);
   auto it = files_.find(Resolve(from));
   if (it == files_.end()) throw FatalIoError::FromErrno(to, "replace", ENOENT);
   std::shared_ptr<std::string> data = it->second;
@@ -131,12 +133,17 @@ void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 void MemoryFileSystem::SyncDirectoryOf(const std::string& name) {
+  std::lock_guard lock(mutex_);
   journal_.push_back("sync directory of " + Resolve(name));
 }
 
-void MemoryFileSystem::Remove(const std::string& name) { files_.erase(Resolve(name)); }
+void MemoryFileSystem::Remove(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  files_.erase(Resolve(name));
+}
 
 std::unique_ptr<FileLock> MemoryFileSystem::LockFile(const std::string& name) {
+  std::lock_guard lock(mutex_);
   const std::string path = Resolve(name);
   if (files_.emplace(path, std::make_shared<std::string>()).second) {
     journal_.push_back("create " + path);
@@ -147,6 +154,7 @@ std::unique_ptr<FileLock> MemoryFileSystem::LockFile(const std::string& name) {
 
 bool MemoryFileSystem::ListFiles(const std::string& dir, std::vector<std::string>* names,
                                  int* error) {
+  std::lock_guard lock(mutex_);
   const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
   bool found = dir.empty() || directories_.count(dir) != 0;
   for (const auto& [stored, data] : files_) {
@@ -167,10 +175,12 @@ std::unique_ptr<File> MemoryFileSystem::CreateScratch(const std::string& label, 
 }
 
 void MemoryFileSystem::WriteFile(const std::string& name, std::string content) {
+  std::lock_guard lock(mutex_);
   files_[name] = std::make_shared<std::string>(std::move(content));
 }
 
 const std::string* MemoryFileSystem::Find(const std::string& name) const {
+  std::lock_guard lock(mutex_);
   auto it = files_.find(name);
   return it == files_.end() ? nullptr : it->second.get();
 }
@@ -181,6 +191,7 @@ std::string MemoryFileSystem::Read(const std::string& name) const {
 }
 
 std::set<std::string> MemoryFileSystem::Names() const {
+  std::lock_guard lock(mutex_);
   std::set<std::string> names;
   for (const auto& [name, data] : files_) names.insert(name);
   return names;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +53,15 @@ class MemoryFileSystem : public FileSystem {
  private:
   std::string Resolve(const std::string& name) const;
 
+  // The harvest writes its store on a thread of its own while it lists the
+  // directory and reads the log: one call at a time changes or reads the names.
+  // A copy or a move takes the files, not the mutex.
+  struct Mutex : std::mutex {
+    Mutex() = default;
+    Mutex(const Mutex&) : std::mutex() {}
+    Mutex& operator=(const Mutex&) { return *this; }
+  };
+  mutable Mutex mutex_;
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::set<std::string> directories_;
   std::vector<std::string> journal_;

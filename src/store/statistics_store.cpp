@@ -41,12 +41,15 @@ size_t ReadFully(File& file, uint8_t* buffer, size_t n) {
 // An old DOS store copied beside one in use can leave LMTRK94.DAT beside
 // LMTRK94.Dat; the harvest and the report, spelling the name differently,
 // would each take another one.
-void StatisticsStore::CheckOneFileEach(int year) {
+bool StatisticsStore::ListsYearIndex(int year) {
   std::vector<std::string> files;
   int error = 0;
   // A directory that cannot be listed shows no second name; opening the
   // store files themselves then reports what is wrong.
-  fs_.ListFiles("", &files, &error);
+  if (!fs_.ListFiles("", &files, &error)) return true;
+  const std::string index = YearFileName(year, kIndexExtension);
+  bool listed = false;
+  for (const std::string& file : files) listed = listed || EqualsIgnoringCase(file, index);
   for (const char* extension : {kIndexExtension, kReportDataExtension}) {
     const std::string name = YearFileName(year, extension);
     std::vector<std::string> variants;
@@ -58,14 +61,25 @@ void StatisticsStore::CheckOneFileEach(int year) {
     throw FatalIoError(variants[0] + " and " + variants[1], "use", kExitAmbiguousStoreFile,
                        "two store files whose names differ only in case");
   }
+  return listed;
 }
 
 bool StatisticsStore::LoadYearIndex(int year) {
+  ListsYearIndex(year);
+  return ReadYearIndex(year);
+}
+
+void StatisticsStore::HoldYearIndex(const YearIndex& index) {
+  dayData_.reset();
+  changed_ = false;
+  index_ = index;
+}
+
+bool StatisticsStore::ReadYearIndex(int year) {
   // Records appended since the last save belong to no saved index; they are
   // never read, and the next harvest stores their days again.
   dayData_.reset();
   changed_ = false;
-  CheckOneFileEach(year);
   const std::string name = YearFileName(year, kIndexExtension);
   OpenOutcome outcome;
   std::unique_ptr<File> file = fs_.Open(name, OpenMode::kRead, &outcome);

@@ -24,6 +24,15 @@ class StatisticsStore {
   // in case stop the run too (153): the harvest and the report could each
   // use another one.
   bool LoadYearIndex(int year);
+  // LoadYearIndex in two steps. The first lists the directory, stops on two
+  // spellings, and returns false only when the listing shows no index of
+  // the year (true when it shows one or the directory cannot be listed).
+  bool ListsYearIndex(int year);
+  // The second holds the year's index as LoadYearIndex does, without listing.
+  bool ReadYearIndex(int year);
+
+  // Holds an index another store loaded, as LoadYearIndex would.
+  void HoldYearIndex(const YearIndex& index);
 
   // Replaces the year's index file by the held table, atomically: a temporary
   // file is written and synced, then renamed over the index. When records were
@@ -59,8 +68,6 @@ class StatisticsStore {
   const YearIndex& index() const { return index_; }
 
  private:
-  // Stops when two store files of the year differ only in case.
-  void CheckOneFileEach(int year);
   // Opens the year's day data file for appending after its last whole record.
   void OpenDayData(int year);
   // Syncs and closes the day data file that FlushDay left open.
