@@ -15,9 +15,9 @@
 namespace lumatrak::testing {
 namespace {
 
-// Forces one file to the disk only once the directory is listed meanwhile
-// (or after 10 s): a harvest that waits for that sync before it looks up
-// the next year's index is seen waiting.
+// Forces one file to the disk only once the directory has been listed since
+// the file was opened (or after 10 s): a harvest that waits for that sync
+// before it looks up the next year's index is seen waiting.
 class SyncThatWaitsForAListing : public FileSystem {
  public:
   SyncThatWaitsForAListing(FileSystem& base, std::string slowFile)
@@ -28,6 +28,10 @@ class SyncThatWaitsForAListing : public FileSystem {
                              OpenOutcome* outcome) override {
     std::unique_ptr<File> file = base_.Open(name, mode, outcome);
     if (!file || name != slowFile_) return file;
+    {
+      std::lock_guard lock(mutex_);
+      opened_ = true;
+    }
     return std::make_unique<SlowSyncFile>(std::move(file), *this);
   }
   void Rename(const std::string& from, const std::string& to) override { base_.Rename(from, to); }
@@ -36,7 +40,7 @@ class SyncThatWaitsForAListing : public FileSystem {
   bool ListFiles(const std::string& dir, std::vector<std::string>* names, int* error) override {
     {
       std::lock_guard lock(mutex_);
-      if (syncing_) listedDuringSync_ = true;
+      if (opened_) listedSinceOpen_ = true;
     }
     changed_.notify_all();
     return base_.ListFiles(dir, names, error);
@@ -45,9 +49,9 @@ class SyncThatWaitsForAListing : public FileSystem {
     return base_.LockFile(name);
   }
 
-  bool listedDuringSync() {
+  bool listedBeforeSync() {
     std::lock_guard lock(mutex_);
-    return listedDuringSync_;
+    return listedBeforeSync_;
   }
 
  private:
@@ -63,10 +67,9 @@ class SyncThatWaitsForAListing : public FileSystem {
     void Sync() override {
       {
         std::unique_lock lock(fs_.mutex_);
-        fs_.syncing_ = true;
         fs_.changed_.wait_for(lock, std::chrono::seconds(10),
-                              [this] { return fs_.listedDuringSync_; });
-        fs_.syncing_ = false;
+                              [this] { return fs_.listedSinceOpen_; });
+        fs_.listedBeforeSync_ = fs_.listedSinceOpen_;
       }
       base_->Sync();
     }
@@ -82,8 +85,9 @@ class SyncThatWaitsForAListing : public FileSystem {
   const std::string slowFile_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool syncing_ = false;
-  bool listedDuringSync_ = false;
+  bool opened_ = false;
+  bool listedSinceOpen_ = false;
+  bool listedBeforeSync_ = false;
 };
 
 TEST_F(HarvestTest, TheNextYearIsLookedUpWhileTheOldOneIsForcedToTheDisk) {
@@ -92,7 +96,7 @@ TEST_F(HarvestTest, TheNextYearIsLookedUpWhileTheOldOneIsForcedToTheDisk) {
   SyncThatWaitsForAListing fs(fs_, "LMTRK93.Dat");
   Platform platform{fs, console_, clock_};
   HarvestLog(platform, settings_);
-  EXPECT_TRUE(fs.listedDuringSync());
+  EXPECT_TRUE(fs.listedBeforeSync());
   EXPECT_EQ(StoredEntry(93, 12, 31), (IndexEntry{2, 2}));
   EXPECT_EQ(DayRecords(94, 1, 2), (std::vector<std::string>{"1:1/4.0 S 0b 0s R 0b 0s"}));
 }
