@@ -145,13 +145,11 @@ void DayScan::EndDay() {
     requests_.DropDay();
     return;
   }
-  // Put in order on the store's thread too.
-  const size_t bytes = tally_.count() * (sizeof(SystemTally) + sizeof(uint64_t));
-  writer_.Post(
-      [this, taken = tally_.TakeSystems(), day] {
-        store_.FlushDay(DayTally::RecordsOf(taken.systems, taken.keys), day);
-      },
-      bytes, dayDataOpen_ ? 0 : kOpensFile);
+  std::vector<DayRecord> records = tally_.Records();
+  const size_t bytes = records.size() * kDayRecordSize;
+  writer_.Post([this, records = std::move(records), day] { store_.FlushDay(records, day); }, bytes,
+               dayDataOpen_ ? 0 : kOpensFile);
+  tally_.Clear();
   dayDataOpen_ = true;
   changed_ = true;
   handedOver_[DayNumber(day.month, day.day)] = true;

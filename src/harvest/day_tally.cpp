@@ -45,26 +45,25 @@ void DayTally::Grow() {
   }
 }
 
-std::vector<DayRecord> DayTally::RecordsOf(const std::vector<SystemTally>& systems,
-                                           const std::vector<uint64_t>& keys) {
+std::vector<DayRecord> DayTally::Records() const {
   // The key orders as the address does: zone, net, node, point. It has 56
   // bits: a day of up to 256 systems sorts plain numbers, each key with its
   // system's index in the low byte.
-  std::vector<uint32_t> order(systems.size());
-  if (systems.size() <= 256) {
-    std::vector<uint64_t> sorted(systems.size());
-    for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = keys[i] << 8 | i;
+  std::vector<uint32_t> order(systems_.size());
+  if (systems_.size() <= 256) {
+    std::vector<uint64_t> sorted(systems_.size());
+    for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = keys_[i] << 8 | i;
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 0; i < sorted.size(); ++i) order[i] = static_cast<uint32_t>(sorted[i] & 0xFF);
   } else {
-    std::vector<std::pair<uint64_t, uint32_t>> sorted(systems.size());
-    for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = {keys[i], static_cast<uint32_t>(i)};
+    std::vector<std::pair<uint64_t, uint32_t>> sorted(systems_.size());
+    for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = {keys_[i], static_cast<uint32_t>(i)};
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].second;
   }
   std::vector<DayRecord> records(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
-    const SystemTally& s = systems[order[i]];
+    const SystemTally& s = systems_[order[i]];
     DayRecord& record = records[i];
     record.address = s.address;
     record.bytesSent = s.bytesSent.value();
@@ -74,12 +73,6 @@ std::vector<DayRecord> DayTally::RecordsOf(const std::vector<SystemTally>& syste
     record.receiveSeconds = static_cast<int32_t>(s.receiveSeconds);
   }
   return records;
-}
-
-DayTally::Systems DayTally::TakeSystems() {
-  Systems taken{systems_, keys_};
-  Clear();
-  return taken;
 }
 
 void DayTally::Clear() {

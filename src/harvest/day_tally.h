@@ -43,20 +43,10 @@ class DayTally {
   size_t count() const { return systems_.size(); }
 
   // The day's records, in address order.
-  std::vector<DayRecord> Records() const { return RecordsOf(systems_, keys_); }
+  std::vector<DayRecord> Records() const;
 
   // Forgets every system; none is current.
   void Clear();
-
-  // The day's systems, copied out before Clear(), so that another thread
-  // can put them in order (RecordsOf) while this one reads on.
-  struct Systems {
-    std::vector<SystemTally> systems;
-    std::vector<uint64_t> keys;  // of each system
-  };
-  Systems TakeSystems();
-  static std::vector<DayRecord> RecordsOf(const std::vector<SystemTally>& systems,
-                                          const std::vector<uint64_t>& keys);
 
  private:
   static uint64_t Key(const NodeAddress& a) {
