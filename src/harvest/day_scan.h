@@ -62,7 +62,7 @@ class DayScan {
   // Marks of the store's jobs that open a file: the index loads here wait
   // for them, so opens are made in the order they were meant.
   static constexpr unsigned kOpensFile = 1;
-  static constexpr size_t kMaxPendingBytes = size_t{1} << 20;
+  static constexpr size_t kMaxPendingBytes = size_t{512} << 10;
 
   // Whether d was today at any reading of the clock; reads it again.
   bool IsToday(const DateTriple& d);
