@@ -219,7 +219,11 @@ __attribute__((target("avx2"), flatten)) size_t LineReader::SkipLinesAvx2(size_t
 }
 
 namespace {
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// Asked during static initialisation: the processor's description is read first.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 std::atomic<bool> wide{kHasAvx2};
 }  // namespace
 
