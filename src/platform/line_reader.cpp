@@ -196,6 +196,7 @@ void LineReader::Hold(std::string_view line, const Shape& shape) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#define LUMATRAK_AVX2 1
 // The AVX2 code runs only where the processor has it; the rest of the
 // program is built for any x86-64.
 __attribute__((target("avx2"))) LineReader::BlockEnds LineReader::ScanBlockAvx2(const char* p,
@@ -217,12 +218,19 @@ __attribute__((target("avx2"), flatten)) size_t LineReader::SkipLinesAvx2(size_t
                                                                           uint64_t word) {
   return SkipLines<ScanBlockAvx2>(offset, word);
 }
+#else
+#define LUMATRAK_AVX2 0
+#endif
 
 namespace {
 // Asked during static initialisation: the processor's description is read first.
 const bool kHasAvx2 = [] {
+#if LUMATRAK_AVX2
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;
+#endif
 }();
 std::atomic<bool> wide{kHasAvx2};
 }  // namespace
@@ -233,16 +241,11 @@ bool LineReader::UsesWideComparisons() { return wide.load(std::memory_order_rela
 // A rerun spends most of its time here: the wider comparisons pass stored
 // days a fifth to a third faster.
 size_t LineReader::SkipLinesWith(size_t offset, uint64_t word) {
-  return UsesWideComparisons() ? SkipLinesAvx2(offset, word) : SkipLines<ScanBlock>(offset, word);
-}
-#else
-void LineReader::UseWideComparisons(bool) {}
-bool LineReader::UsesWideComparisons() { return false; }
-
-size_t LineReader::SkipLinesWith(size_t offset, uint64_t word) {
+#if LUMATRAK_AVX2
+  if (UsesWideComparisons()) return SkipLinesAvx2(offset, word);
+#endif
   return SkipLines<ScanBlock>(offset, word);
 }
-#endif
 
 template <LineReader::BlockEnds (*Scan)(const char*, uint64_t*)>
 __attribute__((always_inline)) inline size_t LineReader::SkipLines(size_t offset, uint64_t word) {

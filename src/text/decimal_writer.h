@@ -81,7 +81,7 @@ char* WriteLarge(char* out, uint64_t value);
 // `out` and returns the end of them; it may write up to 24 characters, the
 // ones past the end to be written over. For outputs that write tens of
 // millions of numbers: the length comes from the number's bit length and
-// one comparison, the digits two at a time from a table, with no branch
+// one comparison, the digits eight at a time in a register, with no branch
 // that depends on the length below 10^8.
 [[gnu::always_inline]] inline char* WriteDecimal(char* out, int64_t value) {
   if (value < 0) {
