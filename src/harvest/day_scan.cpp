@@ -18,14 +18,35 @@ size_t DayNumber(int month, int day) {
 
 DayScan::DayScan(Platform& platform, const Settings& settings)
     : platform_(platform),
+      requestLogName_(settings.fileRequestLog),
       index_(platform.fs),
       handedOver_(kMonths * kDaysPerMonth),
-      requests_{platform.fs, settings.fileRequestLog},
+      day_(platform.fs, settings.fileRequestLog),
       lastSave_(platform.clock.Monotonic()),
       store_(platform.fs),
       requestFile_{platform.fs, settings.fileRequestLog},
       writer_(kMaxPendingBytes) {
   state_.todays.push_back(Today(platform.clock));
+}
+
+// A failure in storing them ends it: the store's thread is failed already.
+DayScan::~DayScan() {
+  try {
+    StoreEndedDays();
+  } catch (...) {
+  }
+}
+
+void DayScan::ParseDaysAside(DayParser::ParseLine parse) { parseLine_ = parse; }
+
+void DayScan::Settle() {
+  if (dayAside_) {
+    parser_->TakeOpenDay(day_);
+    dayAside_ = false;
+  }
+  parseLine_ = nullptr;
+  StoreEndedDays();
+  writer_.Settle();
 }
 
 bool DayScan::EnterLine(const DateTriple& d) {
@@ -56,6 +77,7 @@ bool DayScan::IsToday(const DateTriple& d) {
 
 void DayScan::Finish() {
   EndDay();
+  StoreEndedDays();
   SaveIndex();
   if (requestFile_.opened()) writer_.Post([this] { requestFile_.Close(); });
   // A failure on the store's thread stops the run here, still under the lock.
@@ -66,6 +88,7 @@ void DayScan::Finish() {
 // The old day's entry goes into the held index before that index is saved.
 void DayScan::YearChange(const DateTriple& d) {
   EndDay();
+  StoreEndedDays();
   SaveIndex();
   LoadYear(d.year);
   state_.indexHeld = true;
@@ -133,27 +156,45 @@ void DayScan::DayChange(const DateTriple& d) {
 void DayScan::EndDay() {
   if (!state_.harvesting) return;
   state_.harvesting = false;
-  const DateTriple day = state_.currentDay;
-  if (tally_.empty()) {
+  EndedDay ended{std::make_unique<ParsedDay>(), dayAside_, 0};
+  ended.parsed->day = state_.currentDay;
+  if (dayAside_) {
+    ended.ticket = parser_->Close(ended.parsed.get());
+  } else {
+    day_.EndInto(*ended.parsed);
+  }
+  dayAside_ = false;
+  ended_.push_back(std::move(ended));
+  StoreEndedDays(lock_ ? kStoreAfter : 0);
+}
+
+void DayScan::StoreEndedDays(size_t keep) {
+  while (ended_.size() > keep) {
+    EndedDay& ended = ended_.front();
+    if (ended.aside) parser_->Wait(ended.ticket);
+    const std::unique_ptr<ParsedDay> parsed = std::move(ended.parsed);
+    ended_.pop_front();
+    StoreDay(*parsed);
+  }
+}
+
+void DayScan::StoreDay(ParsedDay& parsed) {
+  const DateTriple day = parsed.day;
+  if (parsed.records.empty()) {
     // Nothing to write: a request entry needs a system of the day.
     writer_.Post([this, day] { store_.FlushDay(std::vector<DayRecord>(), day); });
-    requests_.DropDay();
     return;
   }
-  if (!LockForDay(day)) {
-    tally_.Clear();
-    requests_.DropDay();
-    return;
-  }
-  std::vector<DayRecord> records = tally_.Records();
-  const size_t bytes = records.size() * kDayRecordSize;
-  writer_.Post([this, records = std::move(records), day] { store_.FlushDay(records, day); }, bytes,
-               dayDataOpen_ ? 0 : kOpensFile);
-  tally_.Clear();
+  if (!LockForDay(day)) return;
+  // Moved, not copied: the records stay where the parsing thread made them
+  // until the store's thread writes them.
+  const size_t bytes = parsed.records.size() * kDayRecordSize;
+  writer_.Post([this, records = std::move(parsed.records), day] { store_.FlushDay(records, day); },
+               bytes, dayDataOpen_ ? 0 : kOpensFile);
   dayDataOpen_ = true;
   changed_ = true;
   handedOver_[DayNumber(day.month, day.day)] = true;
-  std::string entries = requests_.TakeDay();
+  std::string entries = std::move(parsed.entries);
   if (!entries.empty()) {
     if (!requestFile_.opened()) {
       // Opened (reading its end) here, after what was handed over, so that
@@ -189,8 +230,29 @@ bool DayScan::IsDayStored(int month, int day) const {
 // A day is harvested when its entry is empty at the moment its first line
 // is met; a stored day is skipped whole.
 void DayScan::StartDay(const DateTriple& d) {
+  // An ended day of the same date decides, once stored, whether it is stored.
+  if (IsDayEnded(d)) StoreEndedDays();
   state_.harvesting = !IsDayStored(d.month, d.day);
   state_.currentDay = d;
+  if (!state_.harvesting) return;
+  if (parseLine_ != nullptr && lock_ && parser_ == nullptr) {
+    parser_ = std::make_unique<DayParser>(parseLine_, platform_.fs, requestLogName_);
+    if (!parser_->Start()) parseLine_ = nullptr;
+  }
+  dayAside_ = parseLine_ != nullptr && lock_ && parser_->backlog() < kAsideBacklog;
+  if (dayAside_) {
+    parser_->Open(d);
+  } else {
+    day_.Start(d);
+  }
+}
+
+bool DayScan::IsDayEnded(const DateTriple& d) const {
+  for (const EndedDay& ended : ended_) {
+    const DateTriple& day = ended.parsed->day;
+    if (day.month == d.month && day.day == d.day) return true;
+  }
+  return false;
 }
 
 }  // namespace lumatrak

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <vector>
 
-#include "harvest/day_tally.h"
+#include "harvest/day_parse.h"
+#include "harvest/day_parser.h"
 #include "harvest/file_request.h"
 #include "harvest/harvest_state.h"
 #include "platform/ordered_jobs.h"
@@ -35,6 +37,15 @@ namespace lumatrak {
 // every kind of file operation keeps its place in that order; it waits for
 // the store's thread only where its own operation would otherwise pass one
 // of the same kind, or read a file that thread may still change.
+//
+// Once the store is locked, a format that can (ParseDaysAside) has some of
+// its days parsed on a second thread (DayParser): a day's lines go there
+// while the next days are read, and each ended day is stored kStoreAfter day
+// ends later, in the order of the log. What is stored, and the order of
+// every file operation, are as if each day were stored at its end: a date
+// that comes back, a new year, a log's end (Settle) and the end wait for
+// the ended days to be stored first. Before the lock each day is stored at
+// its end: the first one stored may find days stored by another harvest.
 class DayScan {
  public:
   static constexpr std::chrono::milliseconds kCheckpoint{2000};
@@ -50,19 +61,43 @@ class DayScan {
   // Stores the open day and saves the held index; closes the request log.
   void Finish();
 
-  // Waits until the store's thread has done everything handed to it, before
-  // the caller works on a file itself (a log's seek or close).
-  void Settle() { writer_.Settle(); }
+  // Stores the days waiting for it and waits until the store's thread has
+  // done everything handed to it, before the caller works on a file itself
+  // (a log's seek or close). The open day's lines are parsed here from now
+  // on, until ParseDaysAside is called again.
+  void Settle();
 
-  DayTally& tally() { return tally_; }
+  // Days opened from now on may be parsed on another thread, each line by
+  // `parse`.
+  void ParseDaysAside(DayParser::ParseLine parse);
+  // Where the open day's lines go when not to day(): the parsing thread.
+  DayParser* aside() { return dayAside_ ? parser_.get() : nullptr; }
+
+  // The open day, parsed on this thread.
+  DayParse& day() { return day_; }
+  DayTally& tally() { return day_.tally; }
   HarvestState& state() { return state_; }
-  RequestLog& requests() { return requests_; }
+  RequestLog& requests() { return day_.requests; }
+
+  // A stop still stores the days ended before it, as it did at their end.
+  ~DayScan();
 
  private:
   // Marks of the store's jobs that open a file: the index loads here wait
   // for them, so opens are made in the order they were meant.
   static constexpr unsigned kOpensFile = 1;
   static constexpr size_t kMaxPendingBytes = size_t{512} << 10;
+  // Ended days wait this many day ends before they are stored: a fixed
+  // count, so the file operations come in the same order in every run.
+  static constexpr size_t kStoreAfter = 32;
+  // A new day goes to the parsing thread while it has less than this left.
+  static constexpr size_t kAsideBacklog = size_t{64} << 10;
+
+  struct EndedDay {
+    std::unique_ptr<ParsedDay> parsed;  // filled on the parsing thread when aside
+    bool aside;
+    DayParser::Ticket ticket;
+  };
 
   // Whether d was today at any reading of the clock; reads it again.
   bool IsToday(const DateTriple& d);
@@ -70,7 +105,11 @@ class DayScan {
   void DayChange(const DateTriple& d);
   void SaveIndex();
   void EndDay();
+  // Stores the ended days, the oldest first.
+  void StoreEndedDays(size_t keep = 0);
+  void StoreDay(ParsedDay& parsed);
   void StartDay(const DateTriple& d);
+  bool IsDayEnded(const DateTriple& d) const;
   // Takes the store's lock before the first write. Another harvest may have
   // stored the day meanwhile: returns whether it is still to be stored.
   bool LockForDay(const DateTriple& day);
@@ -82,6 +121,7 @@ class DayScan {
   bool IsDayStored(int month, int day) const;
 
   Platform& platform_;
+  const std::string& requestLogName_;
   HarvestState state_;
   // The held index as loaded, and the days handed over since with records.
   StatisticsStore index_;
@@ -89,14 +129,19 @@ class DayScan {
   bool changed_ = false;         // records handed over since the last save
   bool dayDataOpen_ = false;     // the store's thread holds the day data file open
   std::vector<int> savedYears_;  // years whose index the store's thread saves
-  DayTally tally_;
-  RequestLog requests_;  // the day's entries, gathered here
+  DayParse day_;                // the open day, when parsed here
+  std::deque<EndedDay> ended_;  // ended, not yet stored
+  DayParser::ParseLine parseLine_ = nullptr;
+  bool dayAside_ = false;
   std::unique_ptr<FileLock> lock_;
   std::chrono::milliseconds lastSave_;
-  // Used on the store's thread only, once handed over.
-  StatisticsStore store_;
+  // Used on the store's thread only, once handed over; apart from what this
+  // thread reads for every line.
+  alignas(64) StatisticsStore store_;
   RequestLog requestFile_;
-  OrderedJobs writer_;  // last: its jobs are done before the rest goes
+  OrderedJobs writer_;  // its jobs are done before the rest goes
+  // Last: it stops before the days it parses go.
+  std::unique_ptr<DayParser> parser_;
 };
 
 }  // namespace lumatrak

@@ -114,6 +114,7 @@ void LogSource::Harvest(DayScan& scan) {
     file_->Seek(0);
     reader = MakeLogReader(*file_, reading());
   }
+  scan.ParseDaysAside(&MailerLog::ParseLine);
   std::string_view line;
   for (;;) {
     // A stored day's lines, most of a rerun, are only found and passed.

@@ -52,19 +52,19 @@ size_t MailerLog::LineDater::Span(std::string_view line) {
 
 // All steps run for every line; they do not exclude one another, but a
 // line with a transfer marker is never an address line.
-void MailerLog::ProcessHarvestedLine(std::string_view line) {
+void MailerLog::ParseLine(std::string_view line, DayParse& day) {
   const std::string_view lineText =
       line.size() > kLinePrefix ? line.substr(kLinePrefix) : std::string_view();
-  DayTally& tally = scan_.tally();
-  HarvestState& state = scan_.state();
+  DayTally& tally = day.tally;
+  HarvestState& state = day.state;
   if (state.requestPending) {
     const SystemTally* current = tally.current();
     FileRequestFollowUp(lineText, state, current == nullptr ? nullptr : &current->address,
-                        scan_.requests());
+                        day.requests);
   }
   // The label holds a "q", which few lines do.
-  if (!requestsOff_ && HasByteFrom(line, kLinePrefix, 'q')) {
-    FileRequestDetect(lineText, state, scan_.requests());
+  if (HasByteFrom(line, kLinePrefix, 'q') && !day.requests.off()) {
+    FileRequestDetect(lineText, state, day.requests);
   }
   if (HasMarker(lineText, 'R')) {
     BookTransferLine(tally, line, kLinePrefix, TransferDirection::kReceived);

@@ -14,7 +14,7 @@ namespace lumatrak {
 // line after it make a request entry.
 class MailerLog {
  public:
-  explicit MailerLog(DayScan& scan) : scan_(scan), requestsOff_(scan.requests().off()) {}
+  explicit MailerLog(DayScan& scan) : scan_(scan) {}
 
   // Whether the lines that start with the 8 bytes of *word are passed over
   // (they are dated on a day not harvested); ScanLine need not see them.
@@ -24,9 +24,20 @@ class MailerLog {
   void ScanLine(std::string_view line) {
     // The lines of a day start with the same bytes: the day scan answers
     // them as it answered the first (a repeated date changes nothing there).
-    if (!dater_.SameStart(line)) harvesting_ = scan_.EnterLine(dater_.Date(line));
-    if (harvesting_) ProcessHarvestedLine(line);
+    if (!dater_.SameStart(line)) {
+      harvesting_ = scan_.EnterLine(dater_.Date(line));
+      aside_ = harvesting_ ? scan_.aside() : nullptr;
+    }
+    if (!harvesting_) return;
+    if (aside_ != nullptr) {
+      aside_->Add(line);
+    } else {
+      ParseLine(line, scan_.day());
+    }
   }
+
+  // Books a harvested line into its day: on whichever thread parses the day.
+  static void ParseLine(std::string_view line, DayParse& day);
 
  private:
   // ParseDate of a line, remembering the last result for lines that start
@@ -64,12 +75,10 @@ class MailerLog {
     char bytes_[kMaxSpan];
   };
 
-  void ProcessHarvestedLine(std::string_view line);
-
   DayScan& scan_;
-  const bool requestsOff_;
   LineDater dater_;
   bool harvesting_ = false;  // what the day scan said of the last date
+  DayParser* aside_ = nullptr;  // where the harvested day's lines go, unless here
 };
 
 }  // namespace lumatrak
