@@ -73,7 +73,7 @@ class DayParser {
   struct Batch {
     std::unique_ptr<char[]> bytes;  // each line after a byte of its length
     size_t size = 0;
-    bool first = false;        // the day's first batch, of `day`
+    bool first = false;  // the day's first batch, of `day`
     DateTriple day;
     ParsedDay* out = nullptr;  // the day's last batch: where it ends
   };

@@ -129,8 +129,8 @@ class DayScan {
   bool changed_ = false;         // records handed over since the last save
   bool dayDataOpen_ = false;     // the store's thread holds the day data file open
   std::vector<int> savedYears_;  // years whose index the store's thread saves
-  DayParse day_;                // the open day, when parsed here
-  std::deque<EndedDay> ended_;  // ended, not yet stored
+  DayParse day_;                 // the open day, when parsed here
+  std::deque<EndedDay> ended_;   // ended, not yet stored
   DayParser::ParseLine parseLine_ = nullptr;
   bool dayAside_ = false;
   std::unique_ptr<FileLock> lock_;

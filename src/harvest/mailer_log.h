@@ -77,7 +77,7 @@ class MailerLog {
 
   DayScan& scan_;
   LineDater dater_;
-  bool harvesting_ = false;  // what the day scan said of the last date
+  bool harvesting_ = false;     // what the day scan said of the last date
   DayParser* aside_ = nullptr;  // where the harvested day's lines go, unless here
 };
 
