@@ -41,11 +41,13 @@ namespace lumatrak {
 // Once the store is locked, a format that can (ParseDaysAside) has some of
 // its days parsed on a second thread (DayParser): a day's lines go there
 // while the next days are read, and each ended day is stored kStoreAfter day
-// ends later, in the order of the log. What is stored, and the order of
-// every file operation, are as if each day were stored at its end: a date
-// that comes back, a new year, a log's end (Settle) and the end wait for
-// the ended days to be stored first. Before the lock each day is stored at
-// its end: the first one stored may find days stored by another harvest.
+// ends later, in the order of the log: a fixed count, so the file
+// operations come in the same order in every run. What is stored, and the
+// order of the store's own file operations, are as if each day were stored
+// at its end: a date that comes back, a new year, a log's end (Settle) and
+// the end wait for the ended days to be stored first. Before the lock each
+// day is stored at its end: the first one stored may find days stored by
+// another harvest, which changes what the next days are.
 class DayScan {
  public:
   static constexpr std::chrono::milliseconds kCheckpoint{2000};
@@ -87,8 +89,8 @@ class DayScan {
   // for them, so opens are made in the order they were meant.
   static constexpr unsigned kOpensFile = 1;
   static constexpr size_t kMaxPendingBytes = size_t{512} << 10;
-  // Ended days wait this many day ends before they are stored: a fixed
-  // count, so the file operations come in the same order in every run.
+  // Ended days wait this many day ends before they are stored, so the
+  // reading thread seldom waits for the parsing one.
   static constexpr size_t kStoreAfter = 32;
   // A new day goes to the parsing thread while it has less than this left.
   static constexpr size_t kAsideBacklog = size_t{64} << 10;
