@@ -15,6 +15,25 @@ bool DateWordIs(std::string_view line, uint64_t word) {
   return bytes == word;
 }
 
+// Books a harvested day's transfer lines: here, or on the thread that
+// parses the day.
+class DayBooking {
+ public:
+  DayBooking(DayScan& scan, bool harvesting)
+      : scan_(&scan), aside_(harvesting ? scan.aside() : nullptr) {}
+  void Book(std::string_view line, std::string_view message) {
+    if (aside_ != nullptr) {
+      aside_->Add(line);
+    } else {
+      BookBinkdTransfer(scan_->tally(), message);
+    }
+  }
+
+ private:
+  DayScan* scan_;
+  DayParser* aside_;
+};
+
 }  // namespace
 
 void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
@@ -55,6 +74,10 @@ LogStart BinkdLog::start() const {
   return {lastYear_ - calendar_.newYears(), first.day.month, first.day.day, first_.secondOfDay};
 }
 
+void BinkdLog::ParseLine(std::string_view line, DayParse& day) {
+  BookBinkdTransfer(day.tally, BinkdMessage(line));
+}
+
 void BinkdLog::Harvest(DayScan& scan, File& text) const {
   std::unique_ptr<LineReader> reader;
   uint64_t next = 0;  // the number of the line the reader gives next
@@ -68,7 +91,9 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
       text.Seek(0);
       // The log itself, or the copy of standard input in a scratch file.
       reader = MakeLogReader(text, Reading::kAhead);
+      scan.ParseDaysAside(&ParseLine);
     }
+    DayBooking booking(scan, harvesting);
     while (next < stretch.firstLine && reader->ReadLine(&line)) ++next;
     // Lines binkd wrote after the first pass are left to the next run.
     const uint64_t end = i + 1 < stretches_.size() ? stretches_[i + 1].firstLine : lineCount_;
@@ -87,9 +112,7 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
         if (!harvesting) continue;
         const std::string_view message = BinkdMessage(line);
         BinkdStamp stamp;
-        if (IsTransferMessage(message) && stamps.Read(line, &stamp)) {
-          BookBinkdTransfer(scan.tally(), message);
-        }
+        if (IsTransferMessage(message) && stamps.Read(line, &stamp)) booking.Book(line, message);
         continue;
       }
       BinkdStamp stamp;
@@ -100,11 +123,15 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
         // to the next run rather than booked on the wrong day.
         if (!stretch.mixed) break;
         harvesting = scan.EnterLine(DateOf(calendar.day(), newYears + calendar.newYears()));
+        booking = DayBooking(scan, harvesting);
       }
       if (stamp.date == calendar.day()) {
         std::memcpy(&runningWord, line.data() + 1, sizeof runningWord);
       }
-      if (harvesting) BookBinkdTransfer(scan.tally(), BinkdMessage(line));
+      if (!harvesting) continue;
+      // Lines of other messages book nothing.
+      const std::string_view message = BinkdMessage(line);
+      if (IsTransferMessage(message)) booking.Book(line, message);
     }
   }
 }

@@ -30,6 +30,9 @@ class BinkdLog {
   explicit BinkdLog(size_t maxStretches = kMaxStretches)
       : maxStretches_(maxStretches < 1 ? 1 : maxStretches) {}
 
+  // Books a harvested line with a transfer message into its day.
+  static void ParseLine(std::string_view line, DayParse& day);
+
   // First pass: the next line of the text that Harvest() reads again,
   // numbered from its first line.
   void Survey(uint64_t lineNumber, std::string_view line);

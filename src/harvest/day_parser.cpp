@@ -67,7 +67,10 @@ void DayParser::TakeOpenDay(DayParse& day) {
 }
 
 void DayParser::Parse(Batch& batch) {
-  if (batch.first) open_.Start(batch.day);
+  if (batch.first) {
+    open_.Start(batch.day);
+    parse_ = batch.parse;
+  }
   const char* at = batch.bytes.get();
   const char* const end = at + batch.size;
   while (at < end) {

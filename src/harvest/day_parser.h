@@ -21,15 +21,14 @@ namespace lumatrak {
 // Parses harvested days on a thread of its own while the log is read on.
 // The reading thread opens a day, copies its lines in (Add) and closes it;
 // later it waits for the day's records before storing them. Lines are
-// parsed in the order they were added, one day after another, into a
-// DayParse that only this thread touches.
+// parsed in the order they were added, one day after another, by the
+// format's own function, into a DayParse that only this thread touches.
 class DayParser {
  public:
   using ParseLine = void (*)(std::string_view line, DayParse& day);
   using Ticket = uint64_t;
 
-  DayParser(ParseLine parse, FileSystem& fs, const std::string& requestLogName)
-      : parse_(parse), open_(fs, requestLogName) {
+  DayParser(FileSystem& fs, const std::string& requestLogName) : open_(fs, requestLogName) {
     batch_.bytes = NewBytes();
   }
   // Drops the lines not parsed yet.
@@ -40,10 +39,11 @@ class DayParser {
 
   // Starts the thread unless it runs; false when no thread can be made.
   bool Start();
-  // The lines added from now on are of `day`.
-  void Open(const DateTriple& day) {
+  // The lines added from now on are of `day`, each parsed by `parse`.
+  void Open(const DateTriple& day, ParseLine parse) {
     batch_.first = true;
     batch_.day = day;
+    batch_.parse = parse;
   }
   // Copies a line (at most 255 bytes, as the line reader gives them).
   void Add(std::string_view line) {
@@ -73,8 +73,9 @@ class DayParser {
   struct Batch {
     std::unique_ptr<char[]> bytes;  // each line after a byte of its length
     size_t size = 0;
-    bool first = false;  // the day's first batch, of `day`
+    bool first = false;  // the day's first batch, of `day`, parsed by `parse`
     DateTriple day;
+    ParseLine parse = nullptr;
     ParsedDay* out = nullptr;  // the day's last batch: where it ends
   };
 
@@ -89,8 +90,9 @@ class DayParser {
     if (failure_) std::rethrow_exception(failure_);
   }
 
-  const ParseLine parse_;
-  DayParse open_;  // on the parsing thread
+  // On the parsing thread.
+  DayParse open_;
+  ParseLine parse_ = nullptr;
   // Filled on the reading thread; apart from what the other thread writes.
   alignas(64) Batch batch_;
   Ticket closed_ = 0;

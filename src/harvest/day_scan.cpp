@@ -236,12 +236,12 @@ void DayScan::StartDay(const DateTriple& d) {
   state_.currentDay = d;
   if (!state_.harvesting) return;
   if (parseLine_ != nullptr && lock_ && parser_ == nullptr) {
-    parser_ = std::make_unique<DayParser>(parseLine_, platform_.fs, requestLogName_);
+    parser_ = std::make_unique<DayParser>(platform_.fs, requestLogName_);
     if (!parser_->Start()) parseLine_ = nullptr;
   }
   dayAside_ = parseLine_ != nullptr && lock_ && parser_->backlog() < kAsideBacklog;
   if (dayAside_) {
-    parser_->Open(d);
+    parser_->Open(d, parseLine_);
   } else {
     day_.Start(d);
   }

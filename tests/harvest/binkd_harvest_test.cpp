@@ -405,6 +405,30 @@ TEST_F(BinkdHarvestTest, DaysPastTheKeptStartsAreReadLineByLine) {
   EXPECT_EQ(DayRecords(25, 1, 2), Strings{"2:5020/1.0 S 0b 0s R 32b 1s"});
 }
 
+// With one start kept the whole log is read line by line: its first day is
+// stored before the store is locked, the next ones on another thread.
+TEST_F(BinkdHarvestTest, DaysReadLineByLineAfterTheLockAreStoredEachOnItsOwn) {
+  clock_.Set({2025, 6, 1});
+  const std::string text = Text(
+      {B("14 Dec", "10:00:00", Rcvd(1, 1, kNode1)), B("15 Dec", "10:00:00", Rcvd(2, 1, kNode1)),
+       B("15 Dec", "11:00:00", Rcvd(4, 1, kNode1)), B("16 Dec", "10:00:00", Rcvd(8, 1, kNode1))});
+  fs_.WriteFile("binkd", text);
+  int error = 0;
+  std::unique_ptr<File> file = fs_.Open("binkd", OpenMode::kRead, &error);
+  BinkdLog log(1);
+  LineReader reader(*file);
+  std::string_view line;
+  for (uint64_t number = 0; reader.ReadLine(&line); ++number) log.Survey(number, line);
+  log.Anchor({2025, 1, 5});
+  Platform platform{fs_, console_, clock_};
+  DayScan scan(platform, settings_);
+  log.Harvest(scan, *file);
+  scan.Finish();
+  EXPECT_EQ(DayRecords(24, 12, 14), Strings{"2:5020/1.0 S 0b 0s R 1b 1s"});
+  EXPECT_EQ(DayRecords(24, 12, 15), Strings{"2:5020/1.0 S 0b 0s R 6b 2s"});
+  EXPECT_EQ(DayRecords(24, 12, 16), Strings{"2:5020/1.0 S 0b 0s R 8b 1s"});
+}
+
 // binkd writes on while the harvest reads: what the first pass did not see
 // (new lines, a line it saw half written) is left to the next run, which
 // then stores it once, on its own day.

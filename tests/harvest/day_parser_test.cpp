@@ -32,7 +32,7 @@ class DayParserTest : public testing::Test {
  protected:
   MemoryFileSystem fs_;
   const std::string requestLog_ = "FREQ.LST";
-  DayParser parser_{&KeepLine, fs_, requestLog_};
+  DayParser parser_{fs_, requestLog_};
 };
 
 // Days of every size: empty of lines, within a batch, across many batches
@@ -44,7 +44,7 @@ TEST_F(DayParserTest, DaysAreParsedInTheOrderAddedAndEndedWhereTheCallerWaits) {
   std::vector<ParsedDay> parsed(lineCounts.size());
   std::vector<DayParser::Ticket> tickets;
   for (size_t d = 0; d < lineCounts.size(); ++d) {
-    parser_.Open({1, static_cast<uint8_t>(d + 1), 24});
+    parser_.Open({1, static_cast<uint8_t>(d + 1), 24}, &KeepLine);
     std::vector<std::string>& lines = days.emplace_back();
     for (size_t i = 0; i < lineCounts[d]; ++i) {
       if (i % 7 == 0) {
@@ -66,7 +66,7 @@ TEST_F(DayParserTest, DaysAreParsedInTheOrderAddedAndEndedWhereTheCallerWaits) {
 
 TEST_F(DayParserTest, TheOpenDayGoesBackWithEveryLineAddedToIt) {
   ASSERT_TRUE(parser_.Start());
-  parser_.Open({3, 14, 94});
+  parser_.Open({3, 14, 94}, &KeepLine);
   parser_.Add("net 7");
   parser_.Add("first");
   DayParse mine(fs_, requestLog_);
@@ -84,11 +84,11 @@ TEST_F(DayParserTest, TheOpenDayGoesBackWithEveryLineAddedToIt) {
 TEST_F(DayParserTest, AFailureIsThrownFromTheWaitAndFromThen) {
   ASSERT_TRUE(parser_.Start());
   ParsedDay parsed;
-  parser_.Open({1, 1, 24});
+  parser_.Open({1, 1, 24}, &KeepLine);
   parser_.Add("boom");
   const DayParser::Ticket ticket = parser_.Close(&parsed);
   EXPECT_THROW(parser_.Wait(ticket), std::runtime_error);
-  parser_.Open({1, 2, 24});
+  parser_.Open({1, 2, 24}, &KeepLine);
   parser_.Add("fine");
   EXPECT_THROW(parser_.Close(&parsed), std::runtime_error);
 }
