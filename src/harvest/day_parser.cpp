@@ -1,68 +1,67 @@
 #include "harvest/day_parser.h"
 
-#include <system_error>
+#include <cstring>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace lumatrak {
 
-DayParser::~DayParser() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  handed_.notify_one();
-  thread_.join();
+DayParser::DayParser(FileSystem& fs, const std::string& requestLogName)
+    : open_(fs, requestLogName),
+      batch_(NewBatch()),
+      pipe_([this](Batch& batch) { Parse(batch); }, &NewBatch, kBatches) {}
+
+DayParser::Batch DayParser::NewBatch() {
+  Batch batch;
+  batch.bytes = std::make_unique_for_overwrite<char[]>(kBatchCapacity);
+  return batch;
 }
 
-bool DayParser::Start() {
-  if (thread_.joinable()) return true;
-  try {
-    thread_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    return false;
+void DayParser::Stream() {
+  const size_t whole = staged_ & ~size_t{15};
+  char* const to = batch_.bytes.get() + batch_.size;
+#ifdef __SSE2__
+  // The batch's memory is 16-byte aligned, and its size a multiple of 16
+  // until it is handed over.
+  for (size_t i = 0; i < whole; i += 16) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_load_si128(reinterpret_cast<const __m128i*>(stage_ + i)));
   }
-  return true;
+#else
+  std::memcpy(to, stage_, whole);
+#endif
+  batch_.size += whole;
+  std::memmove(stage_, stage_ + whole, staged_ - whole);
+  staged_ -= whole;
+  if (batch_.size >= kBatchBytes) HandOver();
 }
 
-void DayParser::HandOver() {
-  if (batch_.size == 0 && !batch_.first && batch_.out == nullptr) return;
-  const size_t bytes = batch_.size;
-  std::unique_lock lock(mutex_);
-  ThrowFailure();
-  // One batch is always taken, so a long day streams through.
-  parsed_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes || failure_; });
-  ThrowFailure();
-  queuedBytes_ += bytes;
-  backlog_.fetch_add(bytes, std::memory_order_relaxed);
-  queue_.push_back(std::move(batch_));
-  batch_ = Batch();
-  if (!spare_.empty()) {
-    batch_.bytes = std::move(spare_.back());
-    spare_.pop_back();
-  }
-  lock.unlock();
-  handed_.notify_one();
-  if (!batch_.bytes) batch_.bytes = NewBytes();
+DayParser::Ticket DayParser::HandOver() {
+  std::memcpy(batch_.bytes.get() + batch_.size, stage_, staged_);
+  batch_.size += staged_;
+  staged_ = 0;
+#ifdef __SSE2__
+  _mm_sfence();  // the streamed writes are seen before the batch is
+#endif
+  Batch next = pipe_.Take();
+  next.size = 0;
+  next.first = false;
+  next.out = nullptr;
+  handed_ = pipe_.Hand(std::exchange(batch_, std::move(next)));
+  return handed_;
 }
 
 DayParser::Ticket DayParser::Close(ParsedDay* out) {
   batch_.out = out;
-  HandOver();
-  return ++closed_;
-}
-
-void DayParser::Wait(Ticket ticket) {
-  std::unique_lock lock(mutex_);
-  parsed_.wait(lock, [&] { return endedDays_ >= ticket || failure_; });
-  ThrowFailure();
+  return HandOver();
 }
 
 void DayParser::TakeOpenDay(DayParse& day) {
-  HandOver();
-  std::unique_lock lock(mutex_);
-  parsed_.wait(lock, [this] { return (queue_.empty() && !busy_) || failure_; });
-  ThrowFailure();
+  if (batch_.size + staged_ != 0 || batch_.first) HandOver();
+  pipe_.WaitThrough(handed_);
   open_.Swap(day);
 }
 
@@ -79,35 +78,6 @@ void DayParser::Parse(Batch& batch) {
     at += length;
   }
   if (batch.out != nullptr) open_.EndInto(*batch.out);
-}
-
-void DayParser::Run() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    handed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
-    if (stopping_) return;
-    Batch batch = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
-    lock.unlock();
-    std::exception_ptr failure;
-    try {
-      Parse(batch);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    lock.lock();
-    busy_ = false;
-    queuedBytes_ -= batch.size;
-    backlog_.fetch_sub(batch.size, std::memory_order_relaxed);
-    if (batch.out != nullptr) ++endedDays_;
-    if (spare_.size() < 4) spare_.push_back(std::move(batch.bytes));
-    parsed_.notify_all();
-    if (failure) {
-      failure_ = failure;
-      return;
-    }
-  }
 }
 
 }  // namespace lumatrak

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 #include "harvest/day_parse.h"
+#include "platform/batch_pipe.h"
 
 namespace lumatrak {
 
@@ -22,23 +16,20 @@ namespace lumatrak {
 // The reading thread opens a day, copies its lines in (Add) and closes it;
 // later it waits for the day's records before storing them. Lines are
 // parsed in the order they were added, one day after another, by the
-// format's own function, into a DayParse that only this thread touches.
+// format's own function, into a DayParse that only that thread touches.
+// At most kBatches batches of lines are under way: memory stays the same
+// however long a day is.
 class DayParser {
  public:
   using ParseLine = void (*)(std::string_view line, DayParse& day);
   using Ticket = uint64_t;
 
-  DayParser(FileSystem& fs, const std::string& requestLogName) : open_(fs, requestLogName) {
-    batch_.bytes = NewBytes();
-  }
-  // Drops the lines not parsed yet.
-  ~DayParser();
+  // Starts the thread; throws std::system_error when it cannot.
+  DayParser(FileSystem& fs, const std::string& requestLogName);
 
   DayParser(const DayParser&) = delete;
   DayParser& operator=(const DayParser&) = delete;
 
-  // Starts the thread unless it runs; false when no thread can be made.
-  bool Start();
   // The lines added from now on are of `day`, each parsed by `parse`.
   void Open(const DateTriple& day, ParseLine parse) {
     batch_.first = true;
@@ -47,28 +38,32 @@ class DayParser {
   }
   // Copies a line (at most 255 bytes, as the line reader gives them).
   void Add(std::string_view line) {
-    if (batch_.size >= kBatchBytes) HandOver();
-    // The batch has room for one more line of any length: no check per byte.
-    char* const at = batch_.bytes.get() + batch_.size;
+    if (staged_ + 1 + kMaxLine > kStageBytes) Stream();
+    // The stage has room for one more line of any length: no check per byte.
+    char* const at = stage_ + staged_;
     *at = static_cast<char>(line.size());
     std::memcpy(at + 1, line.data(), line.size());
-    batch_.size += 1 + line.size();
+    staged_ += 1 + line.size();
   }
   // No more lines of the open day follow: it is ended into *out.
   Ticket Close(ParsedDay* out);
   // Waits until the day of `ticket` is ended; throws a failure of the thread.
-  void Wait(Ticket ticket);
+  void Wait(Ticket ticket) { pipe_.WaitThrough(ticket); }
   // Waits until every line added is parsed, then gives the open day to
   // `day`, which goes on with it. Throws a failure of the thread.
   void TakeOpenDay(DayParse& day);
-  // Bytes added and not yet parsed.
-  size_t backlog() const { return backlog_.load(std::memory_order_relaxed) + batch_.size; }
+  // Whether the thread has at most a batch left to parse.
+  bool NearlyIdle() {
+    return batch_.size + staged_ == 0 ? pipe_.Pending() <= 1 : pipe_.Pending() == 0;
+  }
 
  private:
+  static constexpr size_t kMaxLine = 255;
   static constexpr size_t kBatchBytes = size_t{32} << 10;
-  static constexpr size_t kMaxQueuedBytes = size_t{1} << 20;
-  // A batch holds kBatchBytes and one longest line more.
-  static constexpr size_t kBatchCapacity = kBatchBytes + 256;
+  static constexpr size_t kStageBytes = size_t{4} << 10;
+  // A batch holds kBatchBytes and a stage more.
+  static constexpr size_t kBatchCapacity = kBatchBytes + kStageBytes;
+  static constexpr int kBatches = 32;
 
   struct Batch {
     std::unique_ptr<char[]> bytes;  // each line after a byte of its length
@@ -79,35 +74,27 @@ class DayParser {
     ParsedDay* out = nullptr;  // the day's last batch: where it ends
   };
 
-  static std::unique_ptr<char[]> NewBytes() {
-    return std::make_unique_for_overwrite<char[]>(kBatchCapacity);
-  }
-  // Hands the batch being filled over, unless it holds nothing to do.
-  void HandOver();
-  void Run();
+  static Batch NewBatch();
+  // Moves the stage's whole blocks of 16 bytes to the batch, handing the
+  // batch over once it holds kBatchBytes.
+  void Stream();
+  // Hands the batch being filled (and what is staged) over and takes an
+  // empty one.
+  Ticket HandOver();
   void Parse(Batch& batch);
-  void ThrowFailure() const {
-    if (failure_) std::rethrow_exception(failure_);
-  }
 
   // On the parsing thread.
   DayParse open_;
   ParseLine parse_ = nullptr;
-  // Filled on the reading thread; apart from what the other thread writes.
-  alignas(64) Batch batch_;
-  Ticket closed_ = 0;
-  alignas(64) std::atomic<size_t> backlog_{0};
-  std::mutex mutex_;
-  std::condition_variable handed_;  // a batch handed over, or the end
-  std::condition_variable parsed_;  // a batch parsed, or a failure
-  std::deque<Batch> queue_;
-  std::vector<std::unique_ptr<char[]>> spare_;  // emptied batches, kept for their memory
-  size_t queuedBytes_ = 0;
-  bool busy_ = false;
-  bool stopping_ = false;
-  Ticket endedDays_ = 0;
-  std::exception_ptr failure_;
-  std::thread thread_;
+  // Lines are gathered in a small stage that stays in this processor's
+  // cache, and moved to the batch in writes that bypass the cache: the
+  // batch's memory was last read by the other processor, and writing it
+  // through the cache would fetch every line of it back first.
+  alignas(64) char stage_[kStageBytes];
+  size_t staged_ = 0;
+  Batch batch_;  // being filled, on the reading thread
+  Ticket handed_ = 0;
+  BatchPipe<Batch> pipe_;  // last: its thread uses the rest
 };
 
 }  // namespace lumatrak

@@ -1,6 +1,7 @@
 #include "harvest/day_scan.h"
 
 #include <algorithm>
+#include <system_error>
 #include <vector>
 
 #include "store/format.h"
@@ -236,10 +237,13 @@ void DayScan::StartDay(const DateTriple& d) {
   state_.currentDay = d;
   if (!state_.harvesting) return;
   if (parseLine_ != nullptr && lock_ && parser_ == nullptr) {
-    parser_ = std::make_unique<DayParser>(platform_.fs, requestLogName_);
-    if (!parser_->Start()) parseLine_ = nullptr;
+    try {
+      parser_ = std::make_unique<DayParser>(platform_.fs, requestLogName_);
+    } catch (const std::system_error&) {
+      parseLine_ = nullptr;  // no second thread: every day is parsed here
+    }
   }
-  dayAside_ = parseLine_ != nullptr && lock_ && parser_->backlog() < kAsideBacklog;
+  dayAside_ = parseLine_ != nullptr && lock_ && parser_->NearlyIdle();
   if (dayAside_) {
     parser_->Open(d, parseLine_);
   } else {

@@ -92,8 +92,6 @@ class DayScan {
   // Ended days wait this many day ends before they are stored, so the
   // reading thread seldom waits for the parsing one.
   static constexpr size_t kStoreAfter = 32;
-  // A new day goes to the parsing thread while it has less than this left.
-  static constexpr size_t kAsideBacklog = size_t{64} << 10;
 
   struct EndedDay {
     std::unique_ptr<ParsedDay> parsed;  // filled on the parsing thread when aside

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -55,12 +56,31 @@ class BatchPipe {
     return batch;
   }
 
-  void Hand(Batch batch) {
+  // Hands a batch over; returns how many have been handed over, this one
+  // included.
+  uint64_t Hand(Batch batch) {
+    uint64_t handed;
     {
       std::lock_guard lock(mutex_);
       pending_.push_back(std::move(batch));
+      handed = ++handed_;
     }
     wake_.notify_one();
+    return handed;
+  }
+
+  // Waits until the first `count` batches handed over are through; throws
+  // the thread's failure.
+  void WaitThrough(uint64_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return through_ >= count || failure_; });
+    ThrowFailure();
+  }
+
+  // Batches handed over and not yet through.
+  uint64_t Pending() {
+    std::lock_guard lock(mutex_);
+    return handed_ - through_;
   }
 
   // Waits until every batch handed over is through.
@@ -92,6 +112,7 @@ class BatchPipe {
       }
       lock.lock();
       busy_ = false;
+      ++through_;
       free_.push_back(std::move(batch));
       changed_.notify_all();
       if (failure) {
@@ -110,6 +131,8 @@ class BatchPipe {
   std::deque<Batch> pending_;
   std::vector<Batch> free_;
   int made_ = 0;
+  uint64_t handed_ = 0;
+  uint64_t through_ = 0;  // consumed, whether or not it failed
   bool busy_ = false;
   bool stopping_ = false;
   std::exception_ptr failure_;  // carried to the caller's thread
