@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "store/format.h"
@@ -38,7 +39,11 @@ DayScan::~DayScan() {
   }
 }
 
-void DayScan::ParseDaysAside(DayParser::ParseLine parse) { parseLine_ = parse; }
+void DayScan::ParseDaysAside(DayParser::ParseLine parse) {
+  // On one processor a second thread would only take turns with this one.
+  if (std::thread::hardware_concurrency() == 1) return;
+  parseLine_ = parse;
+}
 
 void DayScan::Settle() {
   if (dayAside_) {
