@@ -63,7 +63,7 @@ class DayParser {
   static constexpr size_t kStageBytes = size_t{4} << 10;
   // A batch holds kBatchBytes and a stage more.
   static constexpr size_t kBatchCapacity = kBatchBytes + kStageBytes;
-  static constexpr int kBatches = 32;
+  static constexpr int kBatches = 8;
 
   struct Batch {
     std::unique_ptr<char[]> bytes;  // each line after a byte of its length
