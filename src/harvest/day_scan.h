@@ -78,8 +78,6 @@ class DayScan {
   // The open day, parsed on this thread.
   DayParse& day() { return day_; }
   DayTally& tally() { return day_.tally; }
-  HarvestState& state() { return state_; }
-  RequestLog& requests() { return day_.requests; }
 
   // A stop still stores the days ended before it, as it did at their end.
   ~DayScan();
