@@ -42,8 +42,8 @@ TEST_F(ProgramTest, FatalStopExitsWithTheErrorNumberAndNamesTheFile) {
 // A harvest whose day holds more systems than memory allows stops with the
 // number of the lack of memory, and leaves the store whole.
 TEST_F(ProgramTest, LackOfMemoryExitsWithItsNumber) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer reserves far more address space than the limit";
 #endif
   // 200,000 systems in one day need some 20 MB; the program starts in about 6.
   std::string log;
