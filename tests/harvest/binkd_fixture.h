@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "harvest/binkd_log.h"
 #include "harvest/harvest_fixture.h"
+#include "platform/line_reader.h"
 #include "support/gzip.h"
 
 namespace lumatrak::testing {
@@ -55,6 +58,23 @@ class BinkdHarvestTest : public HarvestTest {
   }
 
   void Logs(std::initializer_list<std::string> names) { settings_.extra.logs = names; }
+
+  // Harvests `text` as a log surveyed with `keptStarts` day starts kept and
+  // anchored at `lastChange`: the days past those starts are read line by line.
+  void HarvestSurveyed(const std::string& text, size_t keptStarts, CalendarDate lastChange) {
+    fs_.WriteFile("binkd", text);
+    int error = 0;
+    std::unique_ptr<File> file = fs_.Open("binkd", OpenMode::kRead, &error);
+    BinkdLog log(keptStarts);
+    LineReader reader(*file);
+    std::string_view line;
+    for (uint64_t number = 0; reader.ReadLine(&line); ++number) log.Survey(number, line);
+    log.Anchor(lastChange);
+    Platform platform{fs_, console_, clock_};
+    DayScan scan(platform, settings_);
+    log.Harvest(scan, *file);
+    scan.Finish();
+  }
 };
 
 }  // namespace lumatrak::testing

@@ -386,18 +386,7 @@ TEST_F(BinkdHarvestTest, DaysPastTheKeptStartsAreReadLineByLine) {
        B("14 Dec", "10:00:00", Rcvd(4, 1, kNode1)),  // late: booked on 15 Dec
        B("16 Dec", "10:00:00", Rcvd(8, 1, kNode1)), B("01 Jan", "10:00:00", Rcvd(16, 1, kNode1)),
        B("02 Jan", "10:00:00", Rcvd(32, 1, kNode1))});
-  fs_.WriteFile("binkd", text);
-  int error = 0;
-  std::unique_ptr<File> file = fs_.Open("binkd", OpenMode::kRead, &error);
-  BinkdLog log(2);
-  LineReader reader(*file);
-  std::string_view line;
-  for (uint64_t number = 0; reader.ReadLine(&line); ++number) log.Survey(number, line);
-  log.Anchor({2025, 1, 5});
-  Platform platform{fs_, console_, clock_};
-  DayScan scan(platform, settings_);
-  log.Harvest(scan, *file);
-  scan.Finish();
+  HarvestSurveyed(text, 2, {2025, 1, 5});
   EXPECT_EQ(DayRecords(24, 12, 14), Strings{"2:5020/1.0 S 0b 0s R 1b 1s"});
   EXPECT_EQ(DayRecords(24, 12, 15), Strings{"2:5020/1.0 S 0b 0s R 6b 2s"});
   EXPECT_EQ(DayRecords(24, 12, 16), Strings{"2:5020/1.0 S 0b 0s R 8b 1s"});
@@ -412,18 +401,7 @@ TEST_F(BinkdHarvestTest, DaysReadLineByLineAfterTheLockAreStoredEachOnItsOwn) {
   const std::string text = Text(
       {B("14 Dec", "10:00:00", Rcvd(1, 1, kNode1)), B("15 Dec", "10:00:00", Rcvd(2, 1, kNode1)),
        B("15 Dec", "11:00:00", Rcvd(4, 1, kNode1)), B("16 Dec", "10:00:00", Rcvd(8, 1, kNode1))});
-  fs_.WriteFile("binkd", text);
-  int error = 0;
-  std::unique_ptr<File> file = fs_.Open("binkd", OpenMode::kRead, &error);
-  BinkdLog log(1);
-  LineReader reader(*file);
-  std::string_view line;
-  for (uint64_t number = 0; reader.ReadLine(&line); ++number) log.Survey(number, line);
-  log.Anchor({2025, 1, 5});
-  Platform platform{fs_, console_, clock_};
-  DayScan scan(platform, settings_);
-  log.Harvest(scan, *file);
-  scan.Finish();
+  HarvestSurveyed(text, 1, {2025, 1, 5});
   EXPECT_EQ(DayRecords(24, 12, 14), Strings{"2:5020/1.0 S 0b 0s R 1b 1s"});
   EXPECT_EQ(DayRecords(24, 12, 15), Strings{"2:5020/1.0 S 0b 0s R 6b 2s"});
   EXPECT_EQ(DayRecords(24, 12, 16), Strings{"2:5020/1.0 S 0b 0s R 8b 1s"});
