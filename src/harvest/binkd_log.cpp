@@ -25,7 +25,7 @@ class DayBooking {
     if (aside_ != nullptr) {
       aside_->Add(line);
     } else {
-      BookBinkdTransfer(scan_->tally(), message);
+      BookBinkdTransfer(scan_->day().tally, message);
     }
   }
 

@@ -77,7 +77,6 @@ class DayScan {
 
   // The open day, parsed on this thread.
   DayParse& day() { return day_; }
-  DayTally& tally() { return day_.tally; }
 
   // A stop still stores the days ended before it, as it did at their end.
   ~DayScan();

@@ -86,7 +86,7 @@ class BatchPipe {
   // Waits until every batch handed over is through.
   void Finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return (pending_.empty() && !busy_) || failure_; });
+    changed_.wait(lock, [this] { return through_ == handed_ || failure_; });
     ThrowFailure();
   }
 
@@ -102,7 +102,6 @@ class BatchPipe {
       if (stopping_) return;
       Batch batch = std::move(pending_.front());
       pending_.pop_front();
-      busy_ = true;
       lock.unlock();
       std::exception_ptr failure;
       try {
@@ -111,7 +110,6 @@ class BatchPipe {
         failure = std::current_exception();
       }
       lock.lock();
-      busy_ = false;
       ++through_;
       free_.push_back(std::move(batch));
       changed_.notify_all();
@@ -133,7 +131,6 @@ class BatchPipe {
   int made_ = 0;
   uint64_t handed_ = 0;
   uint64_t through_ = 0;  // consumed, whether or not it failed
-  bool busy_ = false;
   bool stopping_ = false;
   std::exception_ptr failure_;  // carried to the caller's thread
   std::thread thread_;          // last: it starts once the rest is ready
