@@ -3,14 +3,19 @@
 // reader on the same generated log, all in memory.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "harvest/day_parse.h"
 #include "harvest/harvest_log.h"
+#include "harvest/mailer_log.h"
 #include "log_generator.h"
 #include "platform/console.h"
 #include "platform/line_reader.h"
 #include "platform/memory_file_system.h"
 #include "settings/settings.h"
+#include "text/date.h"
 
 namespace lumatrak {
 namespace {
@@ -87,6 +92,42 @@ void BM_ReadLogLinesOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
 BENCHMARK(BM_ReadLogLinesOnly)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The parsing floor on one processor: every line read, dated and parsed,
+// each day's records put in address order at its end, with no store, no
+// request log and no second thread. Beside BM_ReadLinesOnly it shows what
+// the parsing itself costs a line, which threads can at best share out.
+void BM_ParseDaysOnly(benchmark::State& state) {
+  const std::string& log = Log(static_cast<size_t>(state.range(0)));
+  MemoryFileSystem fs;
+  fs.WriteFile("MQ.LOG", log);
+  for (auto _ : state) {
+    int error = 0;
+    auto file = fs.Open("MQ.LOG", OpenMode::kRead, &error);
+    LineReader reader(*file);
+    DayParse day(fs, "FREQ.LST");
+    ParsedDay parsed;
+    uint64_t dateBytes = 0;
+    size_t records = 0;
+    std::string_view line;
+    while (reader.ReadLine(&line)) {
+      // A day's lines start with the same 8 bytes of date.
+      uint64_t start = 0;
+      std::memcpy(&start, line.data(), line.size() < 8 ? line.size() : 8);
+      if (start != dateBytes) {
+        dateBytes = start;
+        day.EndInto(parsed);
+        records += parsed.records.size();
+        day.Start(ParseDate(line));
+      }
+      MailerLog::ParseLine(line, day);
+    }
+    day.EndInto(parsed);
+    benchmark::DoNotOptimize(records + parsed.records.size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_ParseDaysOnly)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumatrak
