@@ -57,54 +57,47 @@ void BM_HarvestStoredLog(benchmark::State& state) {
 }
 BENCHMARK(BM_HarvestStoredLog)->Arg(16)->Unit(benchmark::kMillisecond);
 
-// The floor: reading the lines and nothing else.
-void BM_ReadLinesOnly(benchmark::State& state) {
+// Times `pass` over the generated log, read from memory by a LineReader
+// with the given Ctrl-Z rule: pass(reader, fs) once an iteration.
+template <typename Pass>
+void TimeLinePasses(benchmark::State& state, CtrlZ ctrlZ, Pass pass) {
   const std::string& log = Log(static_cast<size_t>(state.range(0)));
   MemoryFileSystem fs;
   fs.WriteFile("MQ.LOG", log);
   for (auto _ : state) {
     int error = 0;
     auto file = fs.Open("MQ.LOG", OpenMode::kRead, &error);
-    LineReader reader(*file);
-    std::string_view line;
-    size_t lines = 0;
-    while (reader.ReadLine(&line)) ++lines;
-    benchmark::DoNotOptimize(lines);
+    LineReader reader(*file, LineReader::kDefaultBuffer, ctrlZ);
+    pass(reader, fs);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+
+void CountLines(LineReader& reader, FileSystem&) {
+  std::string_view line;
+  size_t lines = 0;
+  while (reader.ReadLine(&line)) ++lines;
+  benchmark::DoNotOptimize(lines);
+}
+
+// The floor: reading the lines and nothing else.
+void BM_ReadLinesOnly(benchmark::State& state) {
+  TimeLinePasses(state, CtrlZ::kEndsText, CountLines);
 }
 BENCHMARK(BM_ReadLinesOnly)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // The same with the log's Ctrl-Z rule, which looks at the end of each line.
 void BM_ReadLogLinesOnly(benchmark::State& state) {
-  const std::string& log = Log(static_cast<size_t>(state.range(0)));
-  MemoryFileSystem fs;
-  fs.WriteFile("MQ.LOG", log);
-  for (auto _ : state) {
-    int error = 0;
-    auto file = fs.Open("MQ.LOG", OpenMode::kRead, &error);
-    LineReader reader(*file, LineReader::kDefaultBuffer, CtrlZ::kEndsTextOnlyAtTheEnd);
-    std::string_view line;
-    size_t lines = 0;
-    while (reader.ReadLine(&line)) ++lines;
-    benchmark::DoNotOptimize(lines);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+  TimeLinePasses(state, CtrlZ::kEndsTextOnlyAtTheEnd, CountLines);
 }
 BENCHMARK(BM_ReadLogLinesOnly)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // The parsing floor on one processor: every line read, dated and parsed,
 // each day's records put in address order at its end, with no store, no
-// request log and no second thread. Beside BM_ReadLinesOnly it shows what
-// the parsing itself costs a line, which threads can at best share out.
+// request log and no second thread. Beside BM_ReadLogLinesOnly it shows
+// what the parsing itself costs, which threads can at best share out.
 void BM_ParseDaysOnly(benchmark::State& state) {
-  const std::string& log = Log(static_cast<size_t>(state.range(0)));
-  MemoryFileSystem fs;
-  fs.WriteFile("MQ.LOG", log);
-  for (auto _ : state) {
-    int error = 0;
-    auto file = fs.Open("MQ.LOG", OpenMode::kRead, &error);
-    LineReader reader(*file);
+  TimeLinePasses(state, CtrlZ::kEndsTextOnlyAtTheEnd, [](LineReader& reader, FileSystem& fs) {
     DayParse day(fs, "FREQ.LST");
     ParsedDay parsed;
     uint64_t dateBytes = 0;
@@ -124,8 +117,7 @@ void BM_ParseDaysOnly(benchmark::State& state) {
     }
     day.EndInto(parsed);
     benchmark::DoNotOptimize(records + parsed.records.size());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+  });
 }
 BENCHMARK(BM_ParseDaysOnly)->Arg(16)->Unit(benchmark::kMillisecond);
 
