@@ -12,6 +12,7 @@ inline constexpr int kExitShortDayData = 151;
 inline constexpr int kExitBadIndexEntry = 152;
 inline constexpr int kExitAmbiguousStoreFile = 153;
 inline constexpr int kExitDamagedCompressedLog = 154;
+inline constexpr int kExitLogChanged = 155;
 
 // The one error path of the program: thrown where a file operation fails,
 // caught only in main, which prints what() and exits with number().

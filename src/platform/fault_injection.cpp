@@ -14,7 +14,7 @@ class FaultInjectingFile : public File {
       : base_(std::move(base)), fs_(fs) {}
 
   size_t Read(char* buffer, size_t n) override {
-    Check(FileOp::kRead, "read");
+    Check(FileOp::kRead, "read", name());
     return base_->Read(buffer, n);
   }
 
@@ -60,12 +60,12 @@ class FaultInjectingFile : public File {
   }
 
  private:
-  void Check(FileOp op, const char* what) {
+  void Check(FileOp op, const char* what, const std::string& cut = std::string()) {
     if (DeferredFileOps* deferred = DeferredFileOps::Current()) {
       deferred->Record(fs_, op, name(), what);
       return;
     }
-    if (const int error = fs_.Count(op)) throw FatalIoError::FromErrno(name(), what, error);
+    if (const int error = fs_.Count(op, cut)) throw FatalIoError::FromErrno(name(), what, error);
   }
 
   std::unique_ptr<File> base_;
@@ -86,7 +86,7 @@ void DeferredFileOps::Count() {
   std::vector<Op> ops = std::move(ops_);
   ops_.clear();
   for (const Op& op : ops) {
-    if (const int error = op.fs->Count(op.op)) {
+    if (const int error = op.fs->Count(op.op, op.op == FileOp::kRead ? op.file : std::string())) {
       throw FatalIoError::FromErrno(op.file, op.what, error);
     }
   }
@@ -113,6 +113,7 @@ std::optional<FaultPlan> ParseFaultPlan(const std::string& text) {
     const long k = std::stol(k_text, &used);
     if (used != k_text.size() || k < 1) return std::nullopt;
     const std::string error_text = text.substr(second + 1);
+    if (*op == FileOp::kRead && error_text == "cut") return FaultPlan{*op, k, kCutFile};
     const int error = std::stoi(error_text, &used);
     if (used != error_text.size() || error < 1 || error > 255) return std::nullopt;
     return FaultPlan{*op, k, error};
@@ -121,13 +122,21 @@ std::optional<FaultPlan> ParseFaultPlan(const std::string& text) {
   }
 }
 
-int FaultInjectingFileSystem::Count(FileOp op) {
+int FaultInjectingFileSystem::Count(FileOp op, const std::string& file) {
   // Each call gets a number of its own, also when threads call at once, so
   // exactly one call is the k-th.
   const long call = calls_[static_cast<int>(op)].fetch_add(1) + 1;
   if (!plan_ || fired_ || plan_->op != op || plan_->k != call) return 0;
   fired_ = true;
-  return plan_->error;
+  if (plan_->error != kCutFile) return plan_->error;
+  if (!file.empty()) {
+    int error = 0;
+    if (std::unique_ptr<File> cut = base_.Open(file, OpenMode::kReadWrite, &error)) {
+      cut->Truncate(0);
+      cut->Close();
+    }
+  }
+  return 0;
 }
 
 std::unique_ptr<File> FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode,

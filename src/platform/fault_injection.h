@@ -17,14 +17,18 @@ inline constexpr int kFileOpCount = 8;
 const char* FileOpName(FileOp op);
 std::optional<FileOp> FileOpFromName(const std::string& name);
 
-// Make the k-th call (counted from 1) of `op` fail with `error`.
+// Make the k-th call (counted from 1) of `op` fail with `error`; or, for a
+// read with kCutFile, find the file read cut to nothing (as logrotate's
+// copytruncate leaves a log): the read goes on, from then on without bytes.
+inline constexpr int kCutFile = -1;
 struct FaultPlan {
   FileOp op;
   long k;
   int error;
 };
 
-// Parses "op:k:errno", e.g. "write:3:28"; nullopt when it does not read.
+// Parses "op:k:errno", e.g. "write:3:28", or "read:k:cut"; nullopt when it
+// does not read.
 std::optional<FaultPlan> ParseFaultPlan(const std::string& text);
 
 class FaultInjectingFileSystem;
@@ -89,8 +93,9 @@ class FaultInjectingFileSystem : public FileSystem {
     return base_.LockFile(name);
   }
 
-  // Counts a call of `op`; returns the errno to fail it with, or 0.
-  int Count(FileOp op);
+  // Counts a call of `op`; returns the errno to fail it with, or 0. A cut
+  // planned for this call is made here, on `file`, and 0 returned.
+  int Count(FileOp op, const std::string& file = std::string());
 
  private:
   FileSystem& base_;
