@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "harvest/binkd_transfer.h"
+#include "platform/cut_checked_file.h"
 
 namespace lumatrak {
 namespace {
@@ -34,6 +35,10 @@ class DayBooking {
   DayParser* aside_;
 };
 
+DateTriple ToDateTriple(const BinkdDay& day) {
+  return {day.day.month, day.day.day, static_cast<uint16_t>((day.year % 100 + 100) % 100)};
+}
+
 }  // namespace
 
 void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
@@ -51,7 +56,7 @@ void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
 }
 
 uint64_t BinkdLog::SurveyRunningDay(LineReader& reader) {
-  if (!calendar_.started()) return 0;
+  if (!calendar_.started() || !calendar_.atRunningDay()) return 0;
   // Their stamp, if it reads, names the running day: Step would change nothing.
   const uint64_t passed = reader.SkipLinesWith(1, runningWord_);
   lineCount_ += passed;
@@ -61,30 +66,39 @@ uint64_t BinkdLog::SurveyRunningDay(LineReader& reader) {
 void BinkdLog::Anchor(const CalendarDate& lastChange) {
   const MonthDay changeDay{static_cast<uint8_t>(lastChange.month),
                            static_cast<uint8_t>(lastChange.day)};
-  lastYear_ = YearOfLastDay(calendar_.day(), lastChange.year, changeDay);
+  lastYear_ = YearOfLastDay(calendar_.lineDay(), lastChange.year, changeDay);
 }
 
-DateTriple BinkdLog::DateOf(MonthDay day, int64_t newYears) const {
-  const int64_t year = lastYear_ - (calendar_.newYears() - newYears);
-  return {day.month, day.day, static_cast<uint16_t>((year % 100 + 100) % 100)};
+BinkdDay BinkdLog::DateOf(MonthDay day, int64_t newYears) const {
+  return {lastYear_ - (calendar_.lineYears() - newYears), day};
 }
 
 LogStart BinkdLog::start() const {
   const Stretch& first = stretches_.front();
-  return {lastYear_ - calendar_.newYears(), first.day.month, first.day.day, first_.secondOfDay};
+  return {lastYear_ - calendar_.lineYears(), first.day.month, first.day.day, first_.secondOfDay};
 }
 
 void BinkdLog::ParseLine(std::string_view line, DayParse& day) {
   BookBinkdTransfer(day.tally, BinkdMessage(line));
 }
 
-void BinkdLog::Harvest(DayScan& scan, File& text) const {
+void BinkdLog::Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* running) const {
+  // The running day handed over from the log before, while this log's
+  // lines are of that day or the day before it.
+  std::optional<BinkdDay> carried = *running;
+  const auto booked = [&carried](const BinkdDay& day) {
+    if (carried && (day == *carried || IsDayBefore(day, *carried))) return *carried;
+    carried.reset();
+    return day;
+  };
   std::unique_ptr<LineReader> reader;
   uint64_t next = 0;  // the number of the line the reader gives next
   std::string_view line;
   for (size_t i = 0; i < stretches_.size(); ++i) {
     const Stretch& stretch = stretches_[i];
-    bool harvesting = scan.EnterLine(DateOf(stretch.day, stretch.newYears));
+    const bool last = i + 1 == stretches_.size();
+    *running = booked(DateOf(stretch.day, stretch.newYears));
+    bool harvesting = scan.EnterLine(ToDateTriple(**running));
     if (!harvesting && !stretch.mixed) continue;
     if (!reader) {
       scan.Settle();  // what the store's thread has in hand comes first
@@ -96,7 +110,7 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
     DayBooking booking(scan, harvesting);
     while (next < stretch.firstLine && reader->ReadLine(&line)) ++next;
     // Lines binkd wrote after the first pass are left to the next run.
-    const uint64_t end = i + 1 < stretches_.size() ? stretches_[i + 1].firstLine : lineCount_;
+    const uint64_t end = last ? lineCount_ : stretches_[i + 1].firstLine;
     // The calendar as it stood at the stretch's first line.
     BinkdCalendar calendar;
     calendar.Step(stretch.day);
@@ -106,9 +120,9 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
     uint64_t runningWord = 0;
     while (next < end && reader->ReadLine(&line)) {
       ++next;
-      if (runningWord != 0 && DateWordIs(line, runningWord)) {
-        // The running day's date: its stamp, if it reads, changes no day, and
-        // only a transfer is booked.
+      if (runningWord != 0 && calendar.atRunningDay() && DateWordIs(line, runningWord)) {
+        // The running day's date after a line of it: its stamp, if it reads,
+        // changes nothing, and only a transfer is booked.
         if (!harvesting) continue;
         const std::string_view message = BinkdMessage(line);
         BinkdStamp stamp;
@@ -118,11 +132,15 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
       BinkdStamp stamp;
       if (!stamps.Read(line, &stamp)) continue;
       if (calendar.Step(stamp.date)) {
-        // A stretch of one day that reads as another now: the log changed
-        // under the harvest (a line completed since); what follows is left
-        // to the next run rather than booked on the wrong day.
-        if (!stretch.mixed) break;
-        harvesting = scan.EnterLine(DateOf(calendar.day(), newYears + calendar.newYears()));
+        if (!stretch.mixed) {
+          // The last line of the first pass, completed since, may start a
+          // day: it is left to the next run. Anywhere else the log is not
+          // the text the first pass read.
+          if (last && next == lineCount_) break;
+          throw LogChangedWhileRead(text.name());
+        }
+        *running = booked(DateOf(calendar.day(), newYears + calendar.newYears()));
+        harvesting = scan.EnterLine(ToDateTriple(**running));
         booking = DayBooking(scan, harvesting);
       }
       if (stamp.date == calendar.day()) {
@@ -133,6 +151,9 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
       const std::string_view message = BinkdMessage(line);
       if (IsTransferMessage(message)) booking.Book(line, message);
     }
+    // The log ends before the lines the first pass counted: it was cut
+    // short (or replaced) since.
+    if (next < end) throw LogChangedWhileRead(text.name());
   }
 }
 

@@ -14,9 +14,9 @@
 namespace lumatrak {
 
 // binkd's log, read twice. Its lines carry no year, and the year of the
-// first line is known only once the last is read: the last booked day is
-// the latest not after the log's last change, and each new year in the log
-// counts one year back from there (see BinkdCalendar). The first pass keeps
+// first line is known only once the last is read: the last line's day is
+// the latest not after the log's last change, and the years count back
+// from there (see BinkdCalendar). The first pass keeps
 // where each booked day starts (a few bytes a day, whatever the number of
 // lines); the second hands those days to the day scan and reads only the
 // lines of the days it harvests, so a rerun over stored days reads the log
@@ -54,7 +54,12 @@ class BinkdLog {
   // the days it harvests are read from `text` (sought back to its start) and
   // their transfers booked. `text` is not read at all when no day is
   // harvested. Read failures throw FatalIoError.
-  void Harvest(DayScan& scan, File& text) const;
+  // *running is the running day of the log read before this one in the same
+  // stream, if any: a rotation may put a late line of the day before it at
+  // the head of this log, and lines of that day and of the running day
+  // itself, up to the log's first later day, are booked on it. It learns
+  // this log's last running day.
+  void Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* running) const;
 
  private:
   // Lines booked on one day, from firstLine to the next stretch's.
@@ -65,7 +70,7 @@ class BinkdLog {
     bool mixed = false;  // holds later days too (past kMaxStretches)
   };
 
-  DateTriple DateOf(MonthDay day, int64_t newYears) const;
+  BinkdDay DateOf(MonthDay day, int64_t newYears) const;
 
   size_t maxStretches_;
   std::vector<Stretch> stretches_;
@@ -74,7 +79,7 @@ class BinkdLog {
   BinkdStamp first_;
   uint64_t lineCount_ = 0;    // lines the first pass read
   uint64_t runningWord_ = 0;  // " 16 Dec " of the line that started the running day
-  int64_t lastYear_ = 0;      // full year of the last booked day
+  int64_t lastYear_ = 0;      // full year of the last dated line
 };
 
 }  // namespace lumatrak

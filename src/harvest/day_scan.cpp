@@ -58,6 +58,10 @@ void DayScan::Settle() {
 bool DayScan::EnterLine(const DateTriple& d) {
   // A date the index has no entry for (13/5/94, 3/0/94) is read as no date.
   if (!YearIndex::InRange(d.month, d.day)) return false;
+  if (blockNext_) {
+    blockNext_ = false;
+    if (!IsToday(d)) BlockDay(d);
+  }
   if (d == state_.currentDay) return state_.harvesting;
   if (IsToday(d)) return false;
   if (!state_.currentDay.valid() || d.year != state_.currentDay.year) {
@@ -184,8 +188,21 @@ void DayScan::StoreEndedDays(size_t keep) {
   }
 }
 
+void DayScan::BlockDay(const DateTriple& d) {
+  if (!IsBlocked(d)) blocked_.push_back(d);
+}
+
+void DayScan::BlockOpenDay() {
+  if (state_.currentDay.valid()) BlockDay(state_.currentDay);
+}
+
+bool DayScan::IsBlocked(const DateTriple& d) const {
+  return std::find(blocked_.begin(), blocked_.end(), d) != blocked_.end();
+}
+
 void DayScan::StoreDay(ParsedDay& parsed) {
   const DateTriple day = parsed.day;
+  if (IsBlocked(day)) return;
   if (parsed.records.empty()) {
     // Nothing to write: a request entry needs a system of the day.
     writer_.Post([this, day] { store_.FlushDay(std::vector<DayRecord>(), day); });
@@ -238,7 +255,7 @@ bool DayScan::IsDayStored(int month, int day) const {
 void DayScan::StartDay(const DateTriple& d) {
   // An ended day of the same date decides, once stored, whether it is stored.
   if (IsDayEnded(d)) StoreEndedDays();
-  state_.harvesting = !IsDayStored(d.month, d.day);
+  state_.harvesting = !IsDayStored(d.month, d.day) && !IsBlocked(d);
   state_.currentDay = d;
   if (!state_.harvesting) return;
   if (parseLine_ != nullptr && lock_ && parser_ == nullptr) {

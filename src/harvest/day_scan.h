@@ -69,6 +69,15 @@ class DayScan {
   // on, until ParseDaysAside is called again.
   void Settle();
 
+  // Days that are not to be stored by this harvest, whatever the logs hold
+  // of them: their lines are passed over, and an ended one is dropped. For
+  // days a damaged or cut log may hold part of.
+  void BlockDay(const DateTriple& d);
+  // The day open now, if any.
+  void BlockOpenDay();
+  // The day of the next dated line entered (that is not today).
+  void BlockNextDay() { blockNext_ = true; }
+
   // Days opened from now on may be parsed on another thread, each line by
   // `parse`.
   void ParseDaysAside(DayParser::ParseLine parse);
@@ -116,6 +125,7 @@ class DayScan {
   void HandOverIndex();
   void ForgetHandedOver();
   bool IsDayStored(int month, int day) const;
+  bool IsBlocked(const DateTriple& d) const;
 
   Platform& platform_;
   const std::string& requestLogName_;
@@ -126,8 +136,10 @@ class DayScan {
   bool changed_ = false;         // records handed over since the last save
   bool dayDataOpen_ = false;     // the store's thread holds the day data file open
   std::vector<int> savedYears_;  // years whose index the store's thread saves
-  DayParse day_;                 // the open day, when parsed here
-  std::deque<EndedDay> ended_;   // ended, not yet stored
+  std::vector<DateTriple> blocked_;
+  bool blockNext_ = false;
+  DayParse day_;                // the open day, when parsed here
+  std::deque<EndedDay> ended_;  // ended, not yet stored
   DayParser::ParseLine parseLine_ = nullptr;
   bool dayAside_ = false;
   std::unique_ptr<FileLock> lock_;

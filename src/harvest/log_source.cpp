@@ -1,8 +1,10 @@
 #include "harvest/log_source.h"
 
 #include <cerrno>
+#include <limits>
 
 #include "harvest/mailer_log.h"
+#include "platform/cut_checked_file.h"
 #include "platform/fatal_io_error.h"
 #include "platform/gzip_file.h"
 #include "platform/name_resolution.h"
@@ -24,11 +26,32 @@ std::unique_ptr<LogSource> LogSource::Open(Platform& platform, const std::string
   // would lose its days for good once rotated away.
   std::unique_ptr<File> file = OpenIfPresent(platform.fs, name);
   if (!file) return nullptr;
-  if (IsGzipName(name)) file = std::make_unique<GzipFile>(std::move(file));
-  return std::make_unique<LogSource>(platform, std::move(file), name.empty());
+  file = std::make_unique<CutCheckedFile>(std::move(file));
+  const bool compressed = IsGzipName(name);
+  if (compressed) file = std::make_unique<GzipFile>(std::move(file));
+  return std::make_unique<LogSource>(platform, std::move(file), name.empty(), compressed);
 }
 
+// A compressed log is read whole before anything of it is booked: damage
+// found half-way would leave its days half stored.
 void LogSource::Survey(LogFormatChoice choice, bool keepReading) {
+  if (!compressed_) {
+    SurveyLines(choice, keepReading);
+    return;
+  }
+  try {
+    SurveyLines(choice, false);
+    if (format_ != LogFormat::kClassic) return;
+    char scratch[64 * 1024];
+    while (file_->Read(scratch, sizeof scratch) > 0) {
+    }
+  } catch (const FatalIoError& e) {
+    if (e.number() != kExitDamagedCompressedLog) throw;
+    damage_ = e;
+  }
+}
+
+void LogSource::SurveyLines(LogFormatChoice choice, bool keepReading) {
   std::unique_ptr<LineReader> reader = MakeLogReader(*file_, reading());
   std::string_view line;
   uint64_t number = 0;
@@ -92,6 +115,12 @@ void LogSource::CopyLine(std::string_view line) {
 }
 
 LogStart LogSource::start() const {
+  if (damage_ && (!format_ || *format_ == LogFormat::kBinkd)) {
+    // Placed by its last change: its lines come before it.
+    const std::optional<CalendarDate> changed = file_->ModificationDate();
+    if (!changed) return {std::numeric_limits<int64_t>::max(), 0, 0, 0};
+    return {changed->year, changed->month, changed->day, 0};
+  }
   if (*format_ == LogFormat::kBinkd) return binkd_.start();
   // The classic year has two digits; for ordering, the latest such year not
   // after this one.
@@ -99,12 +128,18 @@ LogStart LogSource::start() const {
           classicStart_.day, 0};
 }
 
-void LogSource::Harvest(DayScan& scan) {
-  if (!format_) return;
+std::optional<DateTriple> LogSource::classicStart() const {
+  if (format_ != LogFormat::kClassic) return std::nullopt;
+  return classicStart_;
+}
+
+void LogSource::Harvest(DayScan& scan, std::optional<BinkdDay>* binkdRunningDay) {
+  if (!format_ || damage_) return;
   if (*format_ == LogFormat::kBinkd) {
-    binkd_.Harvest(scan, copy_ ? *copy_ : *file_);
+    binkd_.Harvest(scan, copy_ ? *copy_ : *file_, binkdRunningDay);
     return;
   }
+  binkdRunningDay->reset();
   MailerLog mailer(scan);
   std::unique_ptr<LineReader> reader = std::move(reader_);
   if (reader) {

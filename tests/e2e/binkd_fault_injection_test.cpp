@@ -145,6 +145,9 @@ TEST_F(BinkdFaultInjectionTest, EveryFaultPointOfARotatedHarvestLosesNothing) {
   std::cout << "fault points exercised: " << faultPoints << "\n";
 }
 
+// A damaged log stops only itself: the other logs are harvested, but for
+// the days it may hold part of (its first, Dec 27, and the day split with
+// the log after it, Dec 28).
 TEST_F(BinkdFaultInjectionTest, CompressedLogCutAtEveryLengthStopsAndLosesNothing) {
   for (size_t length = 0; length < oldest_.size(); ++length) {
     const std::string context = "cut at " + std::to_string(length);
@@ -153,7 +156,10 @@ TEST_F(BinkdFaultInjectionTest, CompressedLogCutAtEveryLengthStopsAndLosesNothin
     const RunResult cut = RunIn(dir, {"-S-", "--log=binkd*"});
     ASSERT_EQ(cut.exit_code, kExitDamagedCompressedLog) << context << cut.err;
     EXPECT_NE(cut.err.find("binkd.2.gz"), std::string::npos) << context << cut.err;
-    EXPECT_FALSE(FileExists(dir / "LMTRK24.IDX")) << context;
+    const RunResult stored = RunIn(dir, {"-S-", "-LNONE", "--csv=-", "12/1/24", "1/31/25"});
+    EXPECT_EQ(stored.out.find("\n2024-12-2"), std::string::npos) << context << stored.out;
+    EXPECT_NE(stored.out.find("\n2024-12-30,"), std::string::npos) << context << stored.out;
+    EXPECT_NE(stored.out.find("\n2025-01-02,"), std::string::npos) << context << stored.out;
     // The whole log back: nothing was lost.
     Prepare(dir, oldest_);
     ExpectRecovered(dir, context);

@@ -72,7 +72,8 @@ class BinkdHarvestTest : public HarvestTest {
     log.Anchor(lastChange);
     Platform platform{fs_, console_, clock_};
     DayScan scan(platform, settings_);
-    log.Harvest(scan, *file);
+    std::optional<BinkdDay> running;
+    log.Harvest(scan, *file, &running);
     scan.Finish();
   }
 };

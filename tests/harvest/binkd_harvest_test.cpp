@@ -127,11 +127,33 @@ INSTANTIATE_TEST_SUITE_P(
                                {2025, 3, 1},
                                {2025, 6, 1},
                                {{12, 19, 24}, {12, 20, 24}}},
-                      YearCase{"TwoDaysBackIsANewYear",
+                      // A step back of a clock is no new year: its lines
+                      // are booked on the running day.
+                      YearCase{"TwoDaysBackIsAClockStep",
                                {"10 Mar", "08 Mar"},
                                {2025, 3, 10},
                                {2025, 6, 1},
-                               {{3, 10, 24}, {3, 8, 25}}},
+                               {{3, 10, 25}}},
+                      YearCase{"AClockThatRanAheadDatesNothingAYearEarly",
+                               {"08 Mar", "09 Mar", "15 Mar", "10 Mar", "11 Mar"},
+                               {2025, 3, 12},
+                               {2025, 6, 1},
+                               {{3, 8, 25}, {3, 9, 25}, {3, 15, 25}}},
+                      YearCase{"HalfAYearBackIsStillAClockStep",
+                               {"01 Jul", "01 Jan", "02 Jul"},
+                               {2025, 7, 2},
+                               {2025, 8, 1},
+                               {{7, 1, 25}, {7, 2, 25}}},
+                      YearCase{"MoreThanHalfAYearBackIsANewYear",
+                               {"10 Aug", "01 Feb"},
+                               {2025, 2, 2},
+                               {2025, 6, 1},
+                               {{8, 10, 24}, {2, 1, 25}}},
+                      YearCase{"AStepBackOverANewYearIsNoNewYear",
+                               {"02 Jan", "30 Dec", "03 Jan"},
+                               {2025, 1, 3},
+                               {2025, 6, 1},
+                               {{1, 2, 25}, {1, 3, 25}}},
                       YearCase{"TheDayBeforeIsNoNewYear",
                                {"16 Dec", "15 Dec", "16 Dec"},
                                {2024, 12, 17},
@@ -429,7 +451,8 @@ TEST_F(BinkdHarvestTest, LinesWrittenDuringAHarvestAreLeftToTheNextRun) {
   std::unique_ptr<File> file = fs_.Open("binkd", OpenMode::kRead, &error);
   Platform platform{fs_, console_, clock_};
   DayScan scan(platform, settings_);
-  log.Harvest(scan, *file);
+  std::optional<BinkdDay> running;
+  log.Harvest(scan, *file, &running);
   scan.Finish();
   EXPECT_EQ(DayRecords(24, 12, 16), Strings{"2:5020/1.0 S 0b 0s R 1b 1s"});
   EXPECT_EQ(StoredEntry(24, 12, 17), (IndexEntry{0, 0}));
@@ -440,6 +463,60 @@ TEST_F(BinkdHarvestTest, LinesWrittenDuringAHarvestAreLeftToTheNextRun) {
   EXPECT_EQ(DayRecords(24, 12, 16), Strings{"2:5020/1.0 S 0b 0s R 1b 1s"});
   EXPECT_EQ(DayRecords(24, 12, 17), Strings{"2:5020/1.0 S 0b 0s R 12b 2s"});
 }
+
+// A log cut short (logrotate's copytruncate) or rewritten between the two
+// passes: the second pass stops where the text is no longer the one the
+// first pass read, and the day then open is not stored.
+class BinkdChangedLogTest : public BinkdHarvestTest,
+                            public ::testing::WithParamInterface<const char*> {
+ protected:
+  static std::string Seen() {
+    return Text(
+        {B("14 Dec", "10:00:00", Rcvd(1, 1, kNode1)), B("15 Dec", "10:00:00", Rcvd(2, 1, kNode1)),
+         B("15 Dec", "11:00:00", Rcvd(4, 1, kNode1)), B("16 Dec", "10:00:00", Rcvd(8, 1, kNode1))});
+  }
+  static std::string Now(const std::string& change) {
+    if (change == "cut") {
+      return Text({B("14 Dec", "10:00:00", Rcvd(1, 1, kNode1)),
+                   B("15 Dec", "10:00:00", Rcvd(2, 1, kNode1))});
+    }
+    return Text(
+        {B("14 Dec", "10:00:00", Rcvd(1, 1, kNode1)), B("15 Dec", "10:00:00", Rcvd(2, 1, kNode1)),
+         B("16 Dec", "11:00:00", Rcvd(4, 1, kNode1)), B("16 Dec", "10:00:00", Rcvd(8, 1, kNode1))});
+  }
+};
+
+TEST_P(BinkdChangedLogTest, StopsTheHarvestWithoutTheOpenDay) {
+  clock_.Set({2025, 6, 1});
+  const std::string seen = Seen();
+  BinkdLog log;
+  uint64_t number = 0;
+  for (size_t start = 0, end; (end = seen.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    log.Survey(number++, std::string_view(seen).substr(start, end - start));
+  }
+  log.Anchor({2024, 12, 17});
+  fs_.WriteFile("binkd", Now(GetParam()));
+  int error = 0;
+  std::unique_ptr<File> file = fs_.Open("binkd", OpenMode::kRead, &error);
+  Platform platform{fs_, console_, clock_};
+  DayScan scan(platform, settings_);
+  std::optional<BinkdDay> running;
+  try {
+    log.Harvest(scan, *file, &running);
+    ADD_FAILURE() << "the change was not found";
+  } catch (const FatalIoError& e) {
+    EXPECT_EQ(e.number(), kExitLogChanged);
+    EXPECT_NE(std::string(e.what()).find("binkd"), std::string::npos) << e.what();
+  }
+  scan.BlockOpenDay();
+  scan.Finish();
+  EXPECT_EQ(DayRecords(24, 12, 14), Strings{"2:5020/1.0 S 0b 0s R 1b 1s"});
+  EXPECT_EQ(StoredEntry(24, 12, 15), (IndexEntry{0, 0}));
+  EXPECT_EQ(StoredEntry(24, 12, 16), (IndexEntry{0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, BinkdChangedLogTest, ::testing::Values("cut", "rewritten"));
 
 }  // namespace
 }  // namespace lumatrak::testing

@@ -25,6 +25,7 @@
 #include "settings/settings.h"
 #include "split_mix.h"
 #include "store/format.h"
+#include "support/gzip.h"
 #include "support/reference/harvest.h"
 
 namespace lumatrak::testing {
@@ -506,6 +507,42 @@ TEST(HarvestReferenceTest, SeveralLogsOfBothFormatsStoreWhatTheReferenceStores) 
     stores.SetModificationDate("logs/binkd.log", {2024, 5, 30});
     stores.HarvestAndCompare(seed, "several logs seed " + std::to_string(seed));
   }
+}
+
+// A binkd log rotated at random lines into several, some compressed: the
+// running day carries from one log to the next.
+TEST(HarvestReferenceTest, RotatedBinkdLogsStoreWhatTheReferenceStores) {
+  size_t records = 0;
+  for (uint64_t seed = 1; seed <= 60; ++seed) {
+    Random r(seed);
+    Settings settings;
+    settings.extra.logs = {"binkd*"};
+    TwoStores stores(settings);
+    const std::string log = OddBinkdLog(r, 100 + r.Below(400));
+    std::vector<size_t> cuts = {0, log.size()};
+    for (uint64_t n = 1 + r.Below(3); n > 0; --n) {
+      const size_t at = log.find('\n', r.Below(log.size()));
+      if (at != std::string::npos) cuts.push_back(at + 1);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const int month = static_cast<int>(1 + r.Below(12));
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+      const std::string part = log.substr(cuts[i], cuts[i + 1] - cuts[i]);
+      // binkd.3.gz, binkd.2, binkd.1, binkd: oldest first by their names too.
+      const size_t age = cuts.size() - 2 - i;
+      std::string name = age == 0 ? "binkd" : "binkd." + std::to_string(age);
+      if (age > 1 && r.OneIn(2)) {
+        name += ".gz";
+        stores.Write(name, Gzip(part));
+      } else {
+        stores.Write(name, part);
+      }
+      stores.SetModificationDate(name, {2024, month, static_cast<int>(1 + i)});
+    }
+    stores.HarvestAndCompare(seed, "rotated binkd seed " + std::to_string(seed));
+    records += stores.records();
+  }
+  EXPECT_GT(records, 500u);
 }
 
 // The generators' logs, realistic, dense and binkd's, with a few bytes

@@ -22,6 +22,7 @@
 #include "harvest/harvest_state.h"
 #include "harvest/log_format.h"
 #include "harvest/log_names.h"
+#include "platform/cut_checked_file.h"
 #include "platform/fatal_io_error.h"
 #include "platform/gzip_file.h"
 #include "platform/name_resolution.h"
@@ -79,6 +80,13 @@ class DayScan {
   // Stores the open day and saves the held index; closes the request log.
   void Finish();
 
+  // Days not to be stored by this harvest: their lines are passed over.
+  void BlockDay(const DateTriple& d) { blocked_.push_back(d); }
+  void BlockOpenDay() {
+    if (state_.currentDay.valid()) BlockDay(state_.currentDay);
+  }
+  void BlockNextDay() { blockNext_ = true; }
+
   SystemList& systems() { return systems_; }
   HarvestState& state() { return state_; }
   RequestLog& requests() { return requests_; }
@@ -102,6 +110,12 @@ class DayScan {
   RequestLog requests_;
   std::unique_ptr<FileLock> lock_;
   std::chrono::milliseconds lastSave_;
+  std::vector<DateTriple> blocked_;
+  bool blockNext_ = false;
+
+  bool IsBlocked(const DateTriple& d) const {
+    return std::find(blocked_.begin(), blocked_.end(), d) != blocked_.end();
+  }
 };
 
 // Reads the lines of the mailer's own log: each line starts with its date
@@ -172,8 +186,9 @@ class BinkdLog {
   // Second pass: each booked day enters the scan in order, and the lines of
   // the days it harvests are read from `text` (sought back to its start) and
   // their transfers booked. `text` is not read at all when no day is
-  // harvested. Read failures throw FatalIoError.
-  void Harvest(DayScan& scan, File& text) const;
+  // harvested. Read failures throw FatalIoError. *running: the running day
+  // of the binkd log before this one, learning this log's.
+  void Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* running) const;
 
  private:
   // Lines booked on one day, from firstLine to the next stretch's.
@@ -184,7 +199,7 @@ class BinkdLog {
     bool mixed = false;  // holds later days too (past kMaxStretches)
   };
 
-  DateTriple DateOf(MonthDay day, int64_t newYears) const;
+  BinkdDay DateOf(MonthDay day, int64_t newYears) const;
 
   size_t maxStretches_;
   std::vector<Stretch> stretches_;
@@ -192,7 +207,7 @@ class BinkdLog {
   BinkdStampReader stamps_;
   BinkdStamp first_;
   uint64_t lineCount_ = 0;  // lines the first pass read
-  int64_t lastYear_ = 0;    // full year of the last booked day
+  int64_t lastYear_ = 0;    // full year of the last dated line
 };
 
 // One log of a harvest, open from its survey to the end of its harvest:
@@ -213,26 +228,37 @@ class LogSource {
   void Survey(LogFormatChoice choice, bool keepReading);
 
   bool dated() const { return format_.has_value(); }
-  // Its first dated line; only for a dated log.
+  const std::optional<FatalIoError>& damaged() const { return damage_; }
+  // Its first dated line; only for a dated log (a damaged one: its last change).
   LogStart start() const;
+  std::optional<DateTriple> classicStart() const {
+    if (format_ != LogFormat::kClassic) return std::nullopt;
+    return classicStart_;
+  }
 
   // Books the log's lines through the scan: every line of a classic log, and
   // the days the scan harvests of a binkd log.
-  void Harvest(DayScan& scan);
+  void Harvest(DayScan& scan, std::optional<BinkdDay>* binkdRunningDay);
 
   void Close();
 
-  LogSource(Platform& platform, std::unique_ptr<File> file, bool standardInput)
-      : platform_(platform), file_(std::move(file)), standardInput_(standardInput) {}
+  LogSource(Platform& platform, std::unique_ptr<File> file, bool standardInput, bool compressed)
+      : platform_(platform),
+        file_(std::move(file)),
+        standardInput_(standardInput),
+        compressed_(compressed) {}
 
  private:
+  void SurveyLines(LogFormatChoice choice, bool keepReading);
   void SurveyBinkd(LineReader& reader, std::string_view firstLine, uint64_t firstNumber);
   void CopyLine(std::string_view line);
 
   Platform& platform_;
   std::unique_ptr<File> file_;
   bool standardInput_;
+  bool compressed_;
   std::optional<LogFormat> format_;
+  std::optional<FatalIoError> damage_;
   // A classic log read on from its survey: the reader and its first dated line.
   std::unique_ptr<LineReader> reader_;
   std::string firstLine_;
@@ -256,6 +282,10 @@ DayScan::DayScan(Platform& platform, const Settings& settings)
 bool DayScan::EnterLine(const DateTriple& d) {
   // A date the index has no entry for (13/5/94, 3/0/94) is read as no date.
   if (!YearIndex::InRange(d.month, d.day)) return false;
+  if (blockNext_) {
+    blockNext_ = false;
+    if (!IsToday(d)) BlockDay(d);
+  }
   if (d == state_.currentDay) return state_.harvesting;
   if (IsToday(d)) return false;
   if (!state_.currentDay.valid() || d.year != state_.currentDay.year) {
@@ -311,6 +341,11 @@ void DayScan::DayChange(const DateTriple& d) {
 void DayScan::EndDay() {
   if (!state_.harvesting) return;
   state_.harvesting = false;
+  if (IsBlocked(state_.currentDay)) {
+    systems_.Clear();
+    requests_.DropDay();
+    return;
+  }
   if (systems_.empty()) {
     // Nothing to write: a request entry needs a system of the day.
     store_.FlushDay(systems_, state_.currentDay);
@@ -337,7 +372,7 @@ bool DayScan::LockForDay(const DateTriple& day) {
 // A day is harvested when its entry is empty at the moment its first line
 // is met; a stored day is skipped whole.
 void DayScan::StartDay(const DateTriple& d) {
-  state_.harvesting = !store_.IsDayStored(d.month, d.day);
+  state_.harvesting = !store_.IsDayStored(d.month, d.day) && !IsBlocked(d);
   state_.currentDay = d;
 }
 
@@ -689,26 +724,39 @@ void BinkdLog::Survey(uint64_t lineNumber, std::string_view line) {
 void BinkdLog::Anchor(const CalendarDate& lastChange) {
   const MonthDay changeDay{static_cast<uint8_t>(lastChange.month),
                            static_cast<uint8_t>(lastChange.day)};
-  lastYear_ = YearOfLastDay(calendar_.day(), lastChange.year, changeDay);
+  lastYear_ = YearOfLastDay(calendar_.lineDay(), lastChange.year, changeDay);
 }
 
-DateTriple BinkdLog::DateOf(MonthDay day, int64_t newYears) const {
-  const int64_t year = lastYear_ - (calendar_.newYears() - newYears);
-  return {day.month, day.day, static_cast<uint16_t>((year % 100 + 100) % 100)};
+BinkdDay BinkdLog::DateOf(MonthDay day, int64_t newYears) const {
+  return {lastYear_ - (calendar_.lineYears() - newYears), day};
+}
+
+DateTriple Triple(const BinkdDay& day) {
+  return {day.day.month, day.day.day, static_cast<uint16_t>((day.year % 100 + 100) % 100)};
 }
 
 LogStart BinkdLog::start() const {
   const Stretch& first = stretches_.front();
-  return {lastYear_ - calendar_.newYears(), first.day.month, first.day.day, first_.secondOfDay};
+  return {lastYear_ - calendar_.lineYears(), first.day.month, first.day.day, first_.secondOfDay};
 }
 
-void BinkdLog::Harvest(DayScan& scan, File& text) const {
+void BinkdLog::Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* running) const {
+  // Lines of the running day handed over, or of the day before it, at the
+  // head of this log are booked on it.
+  std::optional<BinkdDay> carried = *running;
+  const auto booked = [&carried](const BinkdDay& day) {
+    if (carried && (day == *carried || IsDayBefore(day, *carried))) return *carried;
+    carried.reset();
+    return day;
+  };
   std::unique_ptr<LineReader> reader;
   uint64_t next = 0;  // the number of the line the reader gives next
   std::string_view line;
   for (size_t i = 0; i < stretches_.size(); ++i) {
     const Stretch& stretch = stretches_[i];
-    bool harvesting = scan.EnterLine(DateOf(stretch.day, stretch.newYears));
+    const bool last = i + 1 == stretches_.size();
+    *running = booked(DateOf(stretch.day, stretch.newYears));
+    bool harvesting = scan.EnterLine(Triple(**running));
     if (!harvesting && !stretch.mixed) continue;
     if (!reader) {
       text.Seek(0);
@@ -716,7 +764,7 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
     }
     while (next < stretch.firstLine && reader->ReadLine(&line)) ++next;
     // Lines binkd wrote after the first pass are left to the next run.
-    const uint64_t end = i + 1 < stretches_.size() ? stretches_[i + 1].firstLine : lineCount_;
+    const uint64_t end = last ? lineCount_ : stretches_[i + 1].firstLine;
     // The calendar as it stood at the stretch's first line.
     BinkdCalendar calendar;
     calendar.Step(stretch.day);
@@ -727,14 +775,18 @@ void BinkdLog::Harvest(DayScan& scan, File& text) const {
       BinkdStamp stamp;
       if (!stamps.Read(line, &stamp)) continue;
       if (calendar.Step(stamp.date)) {
-        // A stretch of one day that reads as another now: the log changed
-        // under the harvest (a line completed since); what follows is left
-        // to the next run rather than booked on the wrong day.
-        if (!stretch.mixed) break;
-        harvesting = scan.EnterLine(DateOf(calendar.day(), newYears + calendar.newYears()));
+        if (!stretch.mixed) {
+          // A line half written in the first pass, completed since, is left
+          // to the next run; anywhere else the log changed under the harvest.
+          if (last && next == lineCount_) break;
+          throw LogChangedWhileRead(text.name());
+        }
+        *running = booked(DateOf(calendar.day(), newYears + calendar.newYears()));
+        harvesting = scan.EnterLine(Triple(**running));
       }
       if (harvesting) reference::BookBinkdTransfer(scan.systems(), BinkdMessage(line));
     }
+    if (next < end) throw LogChangedWhileRead(text.name());
   }
 }
 
@@ -752,11 +804,31 @@ std::unique_ptr<LogSource> LogSource::Open(Platform& platform, const std::string
   // would lose its days for good once rotated away.
   std::unique_ptr<File> file = OpenIfPresent(platform.fs, name);
   if (!file) return nullptr;
-  if (IsGzipName(name)) file = std::make_unique<GzipFile>(std::move(file));
-  return std::make_unique<LogSource>(platform, std::move(file), name.empty());
+  file = std::make_unique<CutCheckedFile>(std::move(file));
+  const bool compressed = IsGzipName(name);
+  if (compressed) file = std::make_unique<GzipFile>(std::move(file));
+  return std::make_unique<LogSource>(platform, std::move(file), name.empty(), compressed);
 }
 
+// A compressed log is read whole first: a damaged one is not harvested.
 void LogSource::Survey(LogFormatChoice choice, bool keepReading) {
+  if (!compressed_) {
+    SurveyLines(choice, keepReading);
+    return;
+  }
+  try {
+    SurveyLines(choice, false);
+    if (format_ != LogFormat::kClassic) return;
+    char scratch[4096];
+    while (file_->Read(scratch, sizeof scratch) > 0) {
+    }
+  } catch (const FatalIoError& e) {
+    if (e.number() != kExitDamagedCompressedLog) throw;
+    damage_ = e;
+  }
+}
+
+void LogSource::SurveyLines(LogFormatChoice choice, bool keepReading) {
   std::unique_ptr<LineReader> reader = reference::MakeLogReader(*file_);
   std::string_view line;
   uint64_t number = 0;
@@ -815,6 +887,11 @@ void LogSource::CopyLine(std::string_view line) {
 }
 
 LogStart LogSource::start() const {
+  if (damage_ && (!format_ || *format_ == LogFormat::kBinkd)) {
+    const std::optional<CalendarDate> changed = file_->ModificationDate();
+    if (!changed) return {std::numeric_limits<int64_t>::max(), 0, 0, 0};
+    return {changed->year, changed->month, changed->day, 0};
+  }
   if (*format_ == LogFormat::kBinkd) return binkd_.start();
   // The classic year has two digits; for ordering, the latest such year not
   // after this one.
@@ -822,12 +899,13 @@ LogStart LogSource::start() const {
           classicStart_.day, 0};
 }
 
-void LogSource::Harvest(DayScan& scan) {
-  if (!format_) return;
+void LogSource::Harvest(DayScan& scan, std::optional<BinkdDay>* binkdRunningDay) {
+  if (!format_ || damage_) return;
   if (*format_ == LogFormat::kBinkd) {
-    binkd_.Harvest(scan, copy_ ? *copy_ : *file_);
+    binkd_.Harvest(scan, copy_ ? *copy_ : *file_, binkdRunningDay);
     return;
   }
+  binkdRunningDay->reset();
   MailerLog mailer(scan);
   std::unique_ptr<LineReader> reader = std::move(reader_);
   if (reader) {
@@ -856,7 +934,7 @@ void HarvestLogAsBefore(Platform& platform, const Settings& settings) {
     std::unique_ptr<LogSource> log = LogSource::Open(platform, name);
     if (!log) continue;
     log->Survey(settings.extra.logFormat, names.size() == 1);
-    if (log->dated()) {
+    if (log->dated() || log->damaged()) {
       logs.push_back(std::move(log));
     } else {
       log->Close();
@@ -868,11 +946,35 @@ void HarvestLogAsBefore(Platform& platform, const Settings& settings) {
   std::stable_sort(logs.begin(), logs.end(),
                    [](const auto& a, const auto& b) { return a->start() < b->start(); });
   DayScan scan(platform, settings);
+  std::optional<FatalIoError> damage;
+  std::optional<BinkdDay> running;
+  bool afterDamaged = false;
   for (const std::unique_ptr<LogSource>& log : logs) {
-    log->Harvest(scan);
+    if (log->damaged()) {
+      // Nothing of a damaged log, nor of the days it may share with the
+      // logs beside it.
+      if (!damage) damage = *log->damaged();
+      scan.BlockOpenDay();
+      if (const std::optional<DateTriple> first = log->classicStart()) scan.BlockDay(*first);
+      running.reset();
+      afterDamaged = true;
+      log->Close();
+      continue;
+    }
+    if (afterDamaged) scan.BlockNextDay();
+    afterDamaged = false;
+    try {
+      log->Harvest(scan, &running);
+    } catch (const FatalIoError& e) {
+      if (e.number() != kExitLogChanged) throw;
+      scan.BlockOpenDay();
+      scan.Finish();
+      throw;
+    }
     log->Close();
   }
   scan.Finish();
+  if (damage) throw *damage;
 }
 
 }  // namespace
