@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,22 @@ struct ParsedDay {
   std::string entries;
 };
 
+// The system the log selected last before a day: a session of the classic
+// log runs on across midnight, and its transfers and requests before the
+// new day's first address line are booked on that system. Known, or left
+// to the thread that parsed the harvested days before (its CarryAfter()).
+struct Carry {
+  bool known = true;
+  std::optional<NodeAddress> address;  // none selected yet
+};
+
+// Learns an unknown carry: waits for the days parsed on the other thread.
+class CarryResolver {
+ public:
+  virtual ~CarryResolver() = default;
+  virtual std::optional<NodeAddress> ResolveCarry() = 0;
+};
+
 // What the harvested lines of the open day add up to: its systems, its
 // request entries and the request its last line left pending. A day starts
 // with none of them, so days can be parsed apart, each thread in a DayParse
@@ -27,9 +44,21 @@ struct ParsedDay {
 struct DayParse {
   DayParse(FileSystem& fs, const std::string& requestLogName) : requests{fs, requestLogName} {}
 
-  void Start(const DateTriple& day) {
+  void Start(const DateTriple& day, const Carry& carry) {
     state.currentDay = day;
     state.requestPending = false;
+    carryIn = carry;
+  }
+  // The system a line before the day's first address line is booked on;
+  // nullptr when the log selected none before the day.
+  const NodeAddress* Carried() {
+    if (!carryIn.known) carryIn = {true, resolver->ResolveCarry()};
+    return carryIn.address ? &*carryIn.address : nullptr;
+  }
+  // What the day leaves to the next: its current system, or what it had.
+  Carry CarryOut() {
+    if (const SystemTally* current = tally.current()) return {true, current->address};
+    return carryIn;
   }
   // Ends the day into `out` (all but its date) and empties this one.
   void EndInto(ParsedDay& out) {
@@ -41,6 +70,7 @@ struct DayParse {
   void Swap(DayParse& other) {
     std::swap(tally, other.tally);
     std::swap(state, other.state);
+    std::swap(carryIn, other.carryIn);
     std::string entries = requests.TakeDay();
     requests.AddTaken(other.requests.TakeDay());
     other.requests.AddTaken(entries);
@@ -49,6 +79,9 @@ struct DayParse {
   DayTally tally;
   HarvestState state;  // the day (currentDay) and the pending request only
   RequestLog requests;
+  Carry carryIn;
+  // Where an unknown carry is learnt; only the reading thread's day has one.
+  CarryResolver* resolver = nullptr;
 };
 
 }  // namespace lumatrak

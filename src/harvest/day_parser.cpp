@@ -67,7 +67,7 @@ void DayParser::TakeOpenDay(DayParse& day) {
 
 void DayParser::Parse(Batch& batch) {
   if (batch.first) {
-    open_.Start(batch.day);
+    open_.Start(batch.day, batch.carry.known ? batch.carry : Carry{true, lastCarry_});
     parse_ = batch.parse;
   }
   const char* at = batch.bytes.get();
@@ -77,7 +77,10 @@ void DayParser::Parse(Batch& batch) {
     parse_(std::string_view(at, length), open_);
     at += length;
   }
-  if (batch.out != nullptr) open_.EndInto(*batch.out);
+  if (batch.out != nullptr) {
+    lastCarry_ = open_.CarryOut().address;
+    open_.EndInto(*batch.out);
+  }
 }
 
 }  // namespace lumatrak

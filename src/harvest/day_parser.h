@@ -30,11 +30,14 @@ class DayParser {
   DayParser(const DayParser&) = delete;
   DayParser& operator=(const DayParser&) = delete;
 
-  // The lines added from now on are of `day`, each parsed by `parse`.
-  void Open(const DateTriple& day, ParseLine parse) {
+  // The lines added from now on are of `day`, each parsed by `parse`; the
+  // day carries `carry` in (an unknown one: what the day before it here
+  // left).
+  void Open(const DateTriple& day, ParseLine parse, const Carry& carry = Carry()) {
     batch_.first = true;
     batch_.day = day;
     batch_.parse = parse;
+    batch_.carry = carry;
   }
   // Copies a line (at most 255 bytes, as the line reader gives them).
   void Add(std::string_view line) {
@@ -52,6 +55,13 @@ class DayParser {
   // Waits until every line added is parsed, then gives the open day to
   // `day`, which goes on with it. Throws a failure of the thread.
   void TakeOpenDay(DayParse& day);
+  // Waits until every day closed here is parsed; what the last of them
+  // leaves to the next day (see DayParse::CarryOut). Throws a failure of
+  // the thread.
+  std::optional<NodeAddress> CarryAfterClosedDays() {
+    pipe_.WaitThrough(handed_);
+    return lastCarry_;
+  }
   // Whether the thread has at most a batch left to parse.
   bool NearlyIdle() {
     return batch_.size + staged_ == 0 ? pipe_.Pending() <= 1 : pipe_.Pending() == 0;
@@ -71,6 +81,7 @@ class DayParser {
     bool first = false;  // the day's first batch, of `day`, parsed by `parse`
     DateTriple day;
     ParseLine parse = nullptr;
+    Carry carry;
     ParsedDay* out = nullptr;  // the day's last batch: where it ends
   };
 
@@ -86,6 +97,7 @@ class DayParser {
   // On the parsing thread.
   DayParse open_;
   ParseLine parse_ = nullptr;
+  std::optional<NodeAddress> lastCarry_;  // what the last day parsed here left
   // Lines are gathered in a small stage that stays in this processor's
   // cache, and moved to the batch in writes that bypass the cache: the
   // batch's memory was last read by the other processor, and writing it

@@ -29,6 +29,12 @@ DayScan::DayScan(Platform& platform, const Settings& settings)
       requestFile_{platform.fs, settings.fileRequestLog},
       writer_(kMaxPendingBytes) {
   state_.todays.push_back(Today(platform.clock));
+  day_.resolver = this;
+}
+
+// Asked only while the days before are with the parsing thread.
+std::optional<NodeAddress> DayScan::ResolveCarry() {
+  return parser_ ? parser_->CarryAfterClosedDays() : std::nullopt;
 }
 
 // A failure in storing them ends it: the store's thread is failed already.
@@ -170,7 +176,9 @@ void DayScan::EndDay() {
   ended.parsed->day = state_.currentDay;
   if (dayAside_) {
     ended.ticket = parser_->Close(ended.parsed.get());
+    carry_ = {false, std::nullopt};  // the parsing thread learns it
   } else {
+    carry_ = day_.CarryOut();
     day_.EndInto(*ended.parsed);
   }
   dayAside_ = false;
@@ -267,9 +275,9 @@ void DayScan::StartDay(const DateTriple& d) {
   }
   dayAside_ = parseLine_ != nullptr && lock_ && parser_->NearlyIdle();
   if (dayAside_) {
-    parser_->Open(d, parseLine_);
+    parser_->Open(d, parseLine_, carry_);
   } else {
-    day_.Start(d);
+    day_.Start(d, carry_);
   }
 }
 

@@ -48,7 +48,7 @@ namespace lumatrak {
 // the end wait for the ended days to be stored first. Before the lock each
 // day is stored at its end: the first one stored may find days stored by
 // another harvest, which changes what the next days are.
-class DayScan {
+class DayScan : public CarryResolver {
  public:
   static constexpr std::chrono::milliseconds kCheckpoint{2000};
 
@@ -77,6 +77,16 @@ class DayScan {
   void BlockOpenDay();
   // The day of the next dated line entered (that is not today).
   void BlockNextDay() { blockNext_ = true; }
+
+  // The classic log's session across midnight: an address line that is not
+  // harvested (today's, a stored day's) still selects the system the next
+  // harvested day starts with, unless a harvested day is open, which
+  // selects its own (see Carry).
+  bool TakesSelections() const { return !state_.harvesting; }
+  void NoteSelected(const NodeAddress& address) {
+    if (!state_.harvesting) carry_ = {true, address};
+  }
+  std::optional<NodeAddress> ResolveCarry() override;
 
   // Days opened from now on may be parsed on another thread, each line by
   // `parse`.
@@ -138,6 +148,7 @@ class DayScan {
   std::vector<int> savedYears_;  // years whose index the store's thread saves
   std::vector<DateTriple> blocked_;
   bool blockNext_ = false;
+  Carry carry_;                 // what the next day opened starts with
   DayParse day_;                // the open day, when parsed here
   std::deque<EndedDay> ended_;  // ended, not yet stored
   DayParser::ParseLine parseLine_ = nullptr;

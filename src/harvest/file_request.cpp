@@ -44,6 +44,11 @@ void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const N
                      state.currentDay);
 }
 
+bool FollowUpMatches(std::string_view lineText, const HarvestState& state) {
+  return state.requestPending && !state.requestedText.empty() &&
+         lineText.find(state.requestedText) != std::string_view::npos;
+}
+
 void FileRequestDetect(std::string_view lineText, HarvestState& state, const RequestLog& log) {
   if (log.off()) return;
   if (lineText.find(kRequestLabel) == std::string_view::npos) return;

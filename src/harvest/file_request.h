@@ -63,6 +63,10 @@ void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const S
 void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const NodeAddress* current,
                          RequestLog& log);
 
+// Whether FileRequestFollowUp would make an entry of the pending request,
+// given a current system.
+bool FollowUpMatches(std::string_view lineText, const HarvestState& state);
+
 // A line text holding "File(s) requested: " makes a request pending, naming
 // the line text from its 20th character on. Does nothing for "NONE".
 void FileRequestDetect(std::string_view lineText, HarvestState& state, const RequestLog& log);

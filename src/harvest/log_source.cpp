@@ -154,7 +154,9 @@ void LogSource::Harvest(DayScan& scan, std::optional<BinkdDay>* binkdRunningDay)
   for (;;) {
     // A stored day's lines, most of a rerun, are only found and passed.
     uint64_t word;
-    if (mailer.PassesOver(&word)) reader->SkipLinesWith(0, word);
+    if (mailer.PassesOver(&word) && reader->SkipLinesWith(0, word) > 0) {
+      mailer.Passed(reader->skipped());
+    }
     if (!reader->ReadLine(&line)) break;
     mailer.ScanLine(line);
   }

@@ -1,5 +1,6 @@
 #include "harvest/mailer_log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "harvest/byte_search.h"
 #include "harvest/file_request.h"
 #include "harvest/transfer_line.h"
+#include "platform/line_reader.h"
 
 namespace lumatrak {
 namespace {
@@ -21,6 +23,12 @@ bool HasMarker(std::string_view lineText, char direction) {
   return lineText.size() >= kMarkerPosition + 4 && lineText[kMarkerPosition] == '-' &&
          lineText[kMarkerPosition + 1] == direction && lineText[kMarkerPosition + 2] == ':' &&
          lineText[kMarkerPosition + 3] == ' ';
+}
+
+// A line that would book on the current system, when the day has none yet:
+// the system the log selected last joins the day and becomes current.
+void SelectCarried(DayParse& day) {
+  if (const NodeAddress* carried = day.Carried()) day.tally.Select(*carried);
 }
 
 }  // namespace
@@ -50,6 +58,33 @@ size_t MailerLog::LineDater::Span(std::string_view line) {
   return span <= line.size() && span <= kMaxSpan ? span : 0;
 }
 
+void MailerLog::NoteSelection(std::string_view line) {
+  if (!scan_.TakesSelections()) return;
+  if (const std::optional<NodeAddress> address = ReadAddressLine(line, kLinePrefix)) {
+    scan_.NoteSelected(*address);
+  }
+}
+
+// Only the last line that names a system counts: the lines are looked at
+// from the last one back, each as the reader would have given it out.
+void MailerLog::Passed(std::string_view lines) {
+  if (!dated_ || !scan_.TakesSelections()) return;
+  size_t end = lines.size();
+  while (end > 0) {
+    size_t start = end;
+    while (start > 0 && lines[start - 1] != '\r' && lines[start - 1] != '\n') --start;
+    if (start < end) {
+      const std::string_view line =
+          lines.substr(start, std::min(end - start, LineReader::kMaxLine));
+      if (const std::optional<NodeAddress> address = ReadAddressLine(line, kLinePrefix)) {
+        scan_.NoteSelected(*address);
+        return;
+      }
+    }
+    end = start > 0 ? start - 1 : 0;
+  }
+}
+
 // All steps run for every line; they do not exclude one another, but a
 // line with a transfer marker is never an address line.
 void MailerLog::ParseLine(std::string_view line, DayParse& day) {
@@ -58,6 +93,7 @@ void MailerLog::ParseLine(std::string_view line, DayParse& day) {
   DayTally& tally = day.tally;
   HarvestState& state = day.state;
   if (state.requestPending) {
+    if (tally.current() == nullptr && FollowUpMatches(lineText, state)) SelectCarried(day);
     const SystemTally* current = tally.current();
     FileRequestFollowUp(lineText, state, current == nullptr ? nullptr : &current->address,
                         day.requests);
@@ -67,8 +103,14 @@ void MailerLog::ParseLine(std::string_view line, DayParse& day) {
     FileRequestDetect(lineText, state, day.requests);
   }
   if (HasMarker(lineText, 'R')) {
+    if (tally.current() == nullptr && IsBookableTransferLine(line, kLinePrefix)) {
+      SelectCarried(day);
+    }
     BookTransferLine(tally, line, kLinePrefix, TransferDirection::kReceived);
   } else if (HasMarker(lineText, 'S')) {
+    if (tally.current() == nullptr && IsBookableTransferLine(line, kLinePrefix)) {
+      SelectCarried(day);
+    }
     BookTransferLine(tally, line, kLinePrefix, TransferDirection::kSent);
   } else if (const std::optional<NodeAddress> address = ReadAddressLine(line, kLinePrefix)) {
     tally.Select(*address);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "harvest/day_scan.h"
+#include "store/year_index.h"
 
 namespace lumatrak {
 
@@ -25,16 +26,25 @@ class MailerLog {
     // The lines of a day start with the same bytes: the day scan answers
     // them as it answered the first (a repeated date changes nothing there).
     if (!dater_.SameStart(line)) {
-      harvesting_ = scan_.EnterLine(dater_.Date(line));
+      const DateTriple date = dater_.Date(line);
+      harvesting_ = scan_.EnterLine(date);
       aside_ = harvesting_ ? scan_.aside() : nullptr;
+      dated_ = YearIndex::InRange(date.month, date.day);
     }
-    if (!harvesting_) return;
+    if (!harvesting_) {
+      if (dated_) NoteSelection(line);
+      return;
+    }
     if (aside_ != nullptr) {
       aside_->Add(line);
     } else {
       ParseLine(line, scan_.day());
     }
   }
+
+  // The lines PassesOver let the reader pass, with their line ends: the
+  // last of them that names a system selects it for the days after.
+  void Passed(std::string_view lines);
 
   // Books a harvested line into its day: on whichever thread parses the day.
   static void ParseLine(std::string_view line, DayParse& day);
@@ -75,8 +85,12 @@ class MailerLog {
     char bytes_[kMaxSpan];
   };
 
+  // A line not harvested that names a system selects it for the next day.
+  void NoteSelection(std::string_view line);
+
   DayScan& scan_;
   LineDater dater_;
+  bool dated_ = false;          // the last date read has a place in the index
   bool harvesting_ = false;     // what the day scan said of the last date
   DayParser* aside_ = nullptr;  // where the harvested day's lines go, unless here
 };

@@ -187,6 +187,15 @@ void BookTransferLine(DayTally& tally, std::string_view line, size_t textStart,
   seconds = total;
 }
 
+bool IsBookableTransferLine(std::string_view line, size_t textStart) {
+  if (HasByteFrom(line, textStart, '.')) return false;
+  int64_t count = 0;
+  int32_t duration = 0;
+  if (ReadUsualTransfer(line, textStart, &count, &duration)) return true;
+  return ReadTransfer(textStart < line.size() ? line.substr(textStart) : std::string_view())
+      .has_value();
+}
+
 void AddReceivedLine(SystemList& list, std::string_view lineText) {
   Book(list, lineText, &SystemTotals::bytesReceived, &SystemTotals::receiveSeconds);
 }

@@ -24,4 +24,8 @@ enum class TransferDirection { kReceived, kSent };
 void BookTransferLine(DayTally& tally, std::string_view line, size_t textStart,
                       TransferDirection direction);
 
+// Whether BookTransferLine would book the line on a system with no seconds
+// yet: whether it reads as a transfer at all.
+bool IsBookableTransferLine(std::string_view line, size_t textStart);
+
 }  // namespace lumatrak

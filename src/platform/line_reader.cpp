@@ -249,6 +249,7 @@ size_t LineReader::SkipLinesWith(size_t offset, uint64_t word) {
 
 template <LineReader::BlockEnds (*Scan)(const char*, uint64_t*)>
 __attribute__((always_inline)) inline size_t LineReader::SkipLines(size_t offset, uint64_t word) {
+  skippedFrom_ = skippedTo_ = begin_;
   if (releasing_ || holding_) return 0;
   // The state in locals, so that each line costs a few instructions.
   const char* const buffer = data_;
@@ -282,6 +283,7 @@ __attribute__((always_inline)) inline size_t LineReader::SkipLines(size_t offset
     begin = pos + 1 + ((crlf >> bit) & 1);
     ++skipped;
   }
+  skippedTo_ = begin;
   begin_ = begin;
   scan_ = scan;
   maskBase_ = base;

@@ -86,6 +86,12 @@ class LineReader {
   // line). For a reader that would only look at those bytes and pass the
   // line over: the lines of a day already stored.
   size_t SkipLinesWith(size_t offset, uint64_t word);
+  // The bytes of the lines the last SkipLinesWith passed, line ends and
+  // all; valid until the next call that reads.
+  std::string_view skipped() const {
+    if (skippedTo_ == skippedFrom_) return {};
+    return std::string_view(data_ + skippedFrom_, skippedTo_ - skippedFrom_);
+  }
 
   // Whether SkipLinesWith compares 32 bytes at a time: on by default where
   // the processor can; off, it takes the loop every processor runs (tests
@@ -250,6 +256,8 @@ class LineReader {
   size_t maskBase_ = 0;
   size_t scan_ = 0;
   uint64_t crCarry_ = 0;
+  size_t skippedFrom_ = 0;
+  size_t skippedTo_ = 0;
   bool skip_lf_ = false;  // the last line ended with CR at the buffer's end
   char long_line_[kMaxLine];
 

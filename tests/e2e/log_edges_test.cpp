@@ -191,5 +191,26 @@ TEST_F(LogEdgesTest, BinkdClockStepBackDatesNothingAYearEarly) {
   EXPECT_EQ(days.at("2025-03-15"), std::vector<std::string>{"2:5020/1.0,0,28,0,3"});
 }
 
+// A session across midnight in the classic log: the transfer after midnight
+// is booked on the session's system, also by the nightly run that finds the
+// day before stored already.
+TEST_F(LogEdgesTest, ClassicSessionAcrossMidnightLosesNoTransfer) {
+  Write("MQ.LOG",
+        "03/14/94 23:59  1:1/1 connected\r\n"
+        "03/14/94 23:59  TX -S: 100b, 00:05, x\r\n"
+        "03/15/94 00:01  RX -R: 200b, 00:05, x\r\n"
+        "03/15/94 00:02  File(s) requested: FILES\r\n"
+        "03/15/94 00:02  Sending FILES (5b)\r\n");
+  RunOptions night;
+  night.env["LUMATRAK_TODAY"] = "1994-03-15";
+  ASSERT_EQ(Run({"-S-"}, night).exit_code, 0);
+  night.env["LUMATRAK_TODAY"] = "1994-03-16";
+  ASSERT_EQ(Run({"-S-"}, night).exit_code, 0);
+  const auto days = Stored("3/1/94", "3/31/94");
+  EXPECT_EQ(days.at("1994-03-14"), std::vector<std::string>{"1:1/1.0,100,0,5,0"});
+  EXPECT_EQ(days.at("1994-03-15"), std::vector<std::string>{"1:1/1.0,0,200,0,5"});
+  EXPECT_EQ(Read("FREQ.LST"), "1:1/1.0 requested FILES(5b) on 3/15/94\r\n");
+}
+
 }  // namespace
 }  // namespace lumatrak::testing

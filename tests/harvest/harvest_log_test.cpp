@@ -156,14 +156,16 @@ TEST_F(HarvestTest, UndatedLinesTakeNoPart) {
   EXPECT_EQ(Records(94), (Strings{"1:1/1.0 S 5b 1s R 0b 0s"}));
 }
 
-TEST_F(HarvestTest, TransferBeforeAnyAddressOfTheDayBooksNothing) {
+// Before the log's first address line no system is selected; a new day
+// goes on with the system selected last (a session across midnight).
+TEST_F(HarvestTest, TransferBeforeTheLogsFirstAddressBooksNothing) {
   WriteLog({L("03/14/94", "TX -S: 1b, 00:01,"),  // no system yet in the scan
             L("03/14/94", "1:1/1 connected"), L("03/14/94", "TX -S: 5b, 00:01,"),
-            L("03/15/94", "RX -R: 7b, 00:07,"),  // the list was emptied by the flush
+            L("03/15/94", "RX -R: 7b, 00:07,"),  // 1:1/1's session goes on
             L("03/15/94", "2:2/2 connected"), L("03/15/94", "RX -R: 8b, 00:08,")});
   Harvest();
   EXPECT_EQ(DayRecords(94, 3, 14), (Strings{"1:1/1.0 S 5b 1s R 0b 0s"}));
-  EXPECT_EQ(DayRecords(94, 3, 15), (Strings{"2:2/2.0 S 0b 0s R 8b 8s"}));
+  EXPECT_EQ(DayRecords(94, 3, 15), (Strings{"1:1/1.0 S 0b 0s R 7b 7s", "2:2/2.0 S 0b 0s R 8b 8s"}));
 }
 
 TEST_F(HarvestTest, AnAddressThatDoesNotReadKeepsTheCurrentSystem) {

@@ -44,10 +44,12 @@ std::unique_ptr<LineReader> MakeLogReader(File& file) {
 }
 
 std::string_view AddressText(std::string_view lineText);
-void AddReceivedLine(SystemList& list, std::string_view lineText);
-void AddSentLine(SystemList& list, std::string_view lineText);
-void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const SystemList& list,
-                         RequestLog& log);
+void AddReceivedLine(SystemList& list, std::string_view lineText,
+                     const std::optional<NodeAddress>& carried);
+void AddSentLine(SystemList& list, std::string_view lineText,
+                 const std::optional<NodeAddress>& carried);
+void FileRequestFollowUp(std::string_view lineText, HarvestState& state, SystemList& list,
+                         const std::optional<NodeAddress>& carried, RequestLog& log);
 void FileRequestDetect(std::string_view lineText, HarvestState& state, const RequestLog& log);
 std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message);
 void BookBinkdTransfer(SystemList& systems, std::string_view message);
@@ -87,6 +89,14 @@ class DayScan {
   }
   void BlockNextDay() { blockNext_ = true; }
 
+  // The system the log selected last: an address line not harvested
+  // selects it while no harvested day is open; a harvested day leaves its
+  // current system. Lines before a day's first address line book on it.
+  void NoteSelected(const NodeAddress& address) {
+    if (!state_.harvesting) carry_ = address;
+  }
+  const std::optional<NodeAddress>& carried() const { return carry_; }
+
   SystemList& systems() { return systems_; }
   HarvestState& state() { return state_; }
   RequestLog& requests() { return requests_; }
@@ -112,6 +122,7 @@ class DayScan {
   std::chrono::milliseconds lastSave_;
   std::vector<DateTriple> blocked_;
   bool blockNext_ = false;
+  std::optional<NodeAddress> carry_;
 
   bool IsBlocked(const DateTriple& d) const {
     return std::find(blocked_.begin(), blocked_.end(), d) != blocked_.end();
@@ -341,6 +352,7 @@ void DayScan::DayChange(const DateTriple& d) {
 void DayScan::EndDay() {
   if (!state_.harvesting) return;
   state_.harvesting = false;
+  if (const SystemTotals* current = systems_.current()) carry_ = current->address;
   if (IsBlocked(state_.currentDay)) {
     systems_.Clear();
     requests_.DropDay();
@@ -465,25 +477,31 @@ std::optional<Transfer> ReadTransfer(std::string_view s) {
   return Transfer{bytes.value, *seconds};
 }
 
-// Books the line whole or not at all.
+// Books the line whole or not at all; before the day's first address line,
+// on the system the log selected last, which then joins the day.
 void Book(SystemList& list, std::string_view lineText, Real6 SystemTotals::*bytes,
-          int64_t SystemTotals::*seconds) {
+          int64_t SystemTotals::*seconds, const std::optional<NodeAddress>& carried) {
   SystemTotals* current = list.current();
-  if (current == nullptr) return;
   const std::optional<Transfer> transfer = ReadTransfer(lineText);
   if (!transfer) return;
+  if (current == nullptr) {
+    if (!carried) return;
+    current = &list.FindOrInsertSystem(*carried);
+  }
   const int64_t total = current->*seconds + transfer->seconds;
   if (!FitsSeconds(total)) return;
   current->*bytes = AddReal6(current->*bytes, transfer->bytes);
   current->*seconds = total;
 }
 
-void AddReceivedLine(SystemList& list, std::string_view lineText) {
-  Book(list, lineText, &SystemTotals::bytesReceived, &SystemTotals::receiveSeconds);
+void AddReceivedLine(SystemList& list, std::string_view lineText,
+                     const std::optional<NodeAddress>& carried) {
+  Book(list, lineText, &SystemTotals::bytesReceived, &SystemTotals::receiveSeconds, carried);
 }
 
-void AddSentLine(SystemList& list, std::string_view lineText) {
-  Book(list, lineText, &SystemTotals::bytesSent, &SystemTotals::sendSeconds);
+void AddSentLine(SystemList& list, std::string_view lineText,
+                 const std::optional<NodeAddress>& carried) {
+  Book(list, lineText, &SystemTotals::bytesSent, &SystemTotals::sendSeconds, carried);
 }
 
 // ---- as file_request.cpp had it (the request log itself is unchanged)
@@ -503,17 +521,21 @@ std::string_view SizeText(std::string_view lineText, size_t end_of_request) {
   return b == std::string_view::npos ? std::string_view() : rest.substr(0, b + 1);
 }
 
-void FileRequestFollowUp(std::string_view lineText, HarvestState& state, const SystemList& list,
-                         RequestLog& log) {
+void FileRequestFollowUp(std::string_view lineText, HarvestState& state, SystemList& list,
+                         const std::optional<NodeAddress>& carried, RequestLog& log) {
   if (!state.requestPending) return;
   state.requestPending = false;
   const std::string& requested = state.requestedText;
   if (requested.empty()) return;
   const size_t at = lineText.find(requested);
   if (at == std::string_view::npos) return;
-  // A follow-up with no system to name is dropped with its request.
+  // Before the day's first address line, on the system the log selected
+  // last; with none at all, the request is dropped.
   const SystemTotals* current = list.current();
-  if (current == nullptr) return;
+  if (current == nullptr) {
+    if (!carried) return;
+    current = &list.FindOrInsertSystem(*carried);
+  }
   AppendRequestEntry(log, current->address, requested, SizeText(lineText, at + requested.size()),
                      state.currentDay);
 }
@@ -576,7 +598,18 @@ size_t MailerLog::LineDater::Span(std::string_view line) {
 }
 
 void MailerLog::ScanLine(std::string_view line) {
-  if (scan_.EnterLine(dater_.Date(line))) ProcessHarvestedLine(line);
+  const DateTriple date = dater_.Date(line);
+  if (scan_.EnterLine(date)) {
+    ProcessHarvestedLine(line);
+  } else if (YearIndex::InRange(date.month, date.day)) {
+    const std::string_view lineText =
+        line.size() > kLinePrefix ? line.substr(kLinePrefix) : std::string_view();
+    const std::string_view address = AddressText(lineText);
+    if (address.empty()) return;
+    if (const std::optional<NodeAddress> parsed = ParseNodeAddress(address)) {
+      scan_.NoteSelected(*parsed);
+    }
+  }
 }
 
 // All steps run for every line; they do not exclude one another.
@@ -584,10 +617,11 @@ void MailerLog::ProcessHarvestedLine(std::string_view line) {
   const std::string_view lineText =
       line.size() > kLinePrefix ? line.substr(kLinePrefix) : std::string_view();
   SystemList& systems = scan_.systems();
-  reference::FileRequestFollowUp(lineText, scan_.state(), systems, scan_.requests());
+  reference::FileRequestFollowUp(lineText, scan_.state(), systems, scan_.carried(),
+                                 scan_.requests());
   reference::FileRequestDetect(lineText, scan_.state(), scan_.requests());
-  if (HasMarker(lineText, 'R')) AddReceivedLine(systems, lineText);
-  if (HasMarker(lineText, 'S')) AddSentLine(systems, lineText);
+  if (HasMarker(lineText, 'R')) AddReceivedLine(systems, lineText, scan_.carried());
+  if (HasMarker(lineText, 'S')) AddSentLine(systems, lineText, scan_.carried());
   if (const std::string_view address = AddressText(lineText); !address.empty()) {
     SelectSystem(systems, address);
   }
