@@ -111,7 +111,7 @@ void BM_ParseDaysOnly(benchmark::State& state) {
         dateBytes = start;
         day.EndInto(parsed);
         records += parsed.records.size();
-        day.Start(ParseDate(line));
+        day.Start(ParseDate(line), Carry());
       }
       MailerLog::ParseLine(line, day);
     }
