@@ -13,6 +13,11 @@ CutCheckedFile::CutCheckedFile(std::unique_ptr<File> file)
     : file_(std::move(file)), sizeAtOpen_(file_->name().empty() ? 0 : file_->Size()) {}
 
 size_t CutCheckedFile::Read(char* buffer, size_t n) {
+  // Cut and written again since the last read: the next bytes would be
+  // another text's, read from where the old one stood.
+  if (sizeAtOpen_ > 0 && position_ > 0 && file_->Size() < position_) {
+    throw LogChangedWhileRead(name());
+  }
   const size_t got = file_->Read(buffer, n);
   position_ += got;
   if (got == 0 && n > 0 && position_ < sizeAtOpen_) throw LogChangedWhileRead(name());

@@ -13,9 +13,10 @@ namespace lumatrak {
 FatalIoError LogChangedWhileRead(const std::string& name);
 
 // A log that must not be cut while it is read: a read that meets the end of
-// the file before the size it had when it was opened throws
-// LogChangedWhileRead, where the text would otherwise just end early and
-// the day then open be stored as if whole. A file that grows is read on as
+// the file before the size it had when it was opened, or finds the file
+// shorter than what was read of it, throws LogChangedWhileRead, where the
+// text would otherwise just end early (or go on with another text) and the
+// day then open be stored as if whole. A file that grows is read on as
 // usual; one of no size (a pipe, standard input) is never checked.
 class CutCheckedFile : public File {
  public:

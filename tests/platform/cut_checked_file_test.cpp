@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutCheckedFileTest,
                                            CutCase{"Grown", "0123456789 and more", false},
                                            CutCase{"CutToNothing", "", true},
                                            CutCase{"CutHalfWay", "01234", true},
-                                           CutCase{"CutAndWrittenAgainShort", "abcdefgh", true}),
+                                           CutCase{"CutAndWrittenAgainShort", "abcdefgh", true},
+                                           CutCase{"CutAndWrittenShorterThanRead", "abc", true}),
                          [](const ::testing::TestParamInfo<CutCase>& info) {
                            return info.param.name;
                          });
