@@ -42,9 +42,9 @@ void LogSource::Survey(LogFormatChoice choice, bool keepReading) {
       SurveyBinkd(*reader, line, number);
       return;
     }
-    classicStart_ = ParseDate(line);
+    classicStart_ = ParseDate(ClassicPart(line));
     if (keepReading) {
-      firstLine_.assign(line);
+      firstLine_.assign(ClassicPart(line));
       reader_ = std::move(reader);
     }
     return;
@@ -82,6 +82,8 @@ void LogSource::SurveyBinkd(LineReader& reader, std::string_view firstLine, uint
   binkd_.Anchor(changed ? *changed : platform_.clock.Today());
 }
 
+// The line as the reader gave it, a long one as its head and tail: no
+// longer than a reader gives whole, so the copy reads back the same lines.
 void LogSource::CopyLine(std::string_view line) {
   if (copyBuffer_.size() + line.size() + 1 > kCopyBuffer) {
     copy_->Write(copyBuffer_.data(), copyBuffer_.size());
@@ -121,7 +123,7 @@ void LogSource::Harvest(DayScan& scan) {
     uint64_t word;
     if (mailer.PassesOver(&word)) reader->SkipLinesWith(0, word);
     if (!reader->ReadLine(&line)) break;
-    mailer.ScanLine(line);
+    mailer.ScanLine(ClassicPart(line));
   }
 }
 
