@@ -176,7 +176,8 @@ void BinkdLogGenerator::Session(int64_t start) {
     const int64_t speed = 1000 + static_cast<int64_t>(Below(100000));
     const int64_t seconds = std::max<int64_t>(1, bytes / speed);
     std::string name;
-    for (int k = 0; k < 8; ++k) name.push_back("0123456789abcdef"[Below(16)]);
+    const size_t length = options_.longFileNames && Below(8) == 0 ? 200 + Below(4000) : 8;
+    for (size_t k = 0; k < length; ++k) name.push_back("0123456789abcdef"[Below(16)]);
     name.append(kSuffixes[Below(kSuffixes.size())]);
     if (sent) {
       Push(t, '+', pid,

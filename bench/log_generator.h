@@ -23,6 +23,9 @@ struct LogGeneratorOptions {
   // lines only, so most lines are transfers and the system changes every
   // two or three lines.
   bool dense = false;
+  // binkd only: now and then a file whose name (the remote's choice) takes
+  // its lines past what a reader keeps of them whole, up to a few kilobytes.
+  bool longFileNames = false;
 };
 
 // What the harvest must store for one system on one day.

@@ -73,7 +73,8 @@ void DayParser::Parse(Batch& batch) {
   const char* at = batch.bytes.get();
   const char* const end = at + batch.size;
   while (at < end) {
-    const auto length = static_cast<unsigned char>(*at++);
+    size_t length = static_cast<unsigned char>(*at++);
+    if (length == kLongLength) length += static_cast<unsigned char>(*at++);
     parse_(std::string_view(at, length), open_);
     at += length;
   }

@@ -9,6 +9,7 @@
 
 #include "harvest/day_parse.h"
 #include "platform/batch_pipe.h"
+#include "platform/line_reader.h"
 
 namespace lumatrak {
 
@@ -39,14 +40,23 @@ class DayParser {
     batch_.parse = parse;
     batch_.carry = carry;
   }
-  // Copies a line (at most 255 bytes, as the line reader gives them).
+  // Copies a line (at most kMaxLine bytes, as a log's reader gives them).
   void Add(std::string_view line) {
-    if (staged_ + 1 + kMaxLine > kStageBytes) Stream();
+    if (staged_ + 2 + kMaxLine > kStageBytes) Stream();
     // The stage has room for one more line of any length: no check per byte.
     char* const at = stage_ + staged_;
-    *at = static_cast<char>(line.size());
-    std::memcpy(at + 1, line.data(), line.size());
-    staged_ += 1 + line.size();
+    const size_t size = line.size();
+    if (size < kLongLength) [[likely]] {
+      *at = static_cast<char>(size);
+      std::memcpy(at + 1, line.data(), size);
+      staged_ += 1 + size;
+    } else {
+      // A long binkd line: kLongLength, then the rest of its length.
+      at[0] = static_cast<char>(kLongLength);
+      at[1] = static_cast<char>(size - kLongLength);
+      std::memcpy(at + 2, line.data(), size);
+      staged_ += 2 + size;
+    }
   }
   // No more lines of the open day follow: it is ended into *out.
   Ticket Close(ParsedDay* out);
@@ -68,7 +78,9 @@ class DayParser {
   }
 
  private:
-  static constexpr size_t kMaxLine = 255;
+  static constexpr size_t kMaxLine = LineReader::kMaxHeadAndTail;
+  static constexpr size_t kLongLength = 255;
+  static_assert(kMaxLine - kLongLength <= 255);
   static constexpr size_t kBatchBytes = size_t{32} << 10;
   static constexpr size_t kStageBytes = size_t{4} << 10;
   // A batch holds kBatchBytes and a stage more.

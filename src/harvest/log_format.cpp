@@ -21,6 +21,8 @@ bool IsBinkdDated(std::string_view line) {
 }  // namespace
 
 std::optional<LogFormat> DatedFormat(std::string_view line, LogFormatChoice choice) {
+  // The date may stand after any number of blanks: a tail must not date a line.
+  line = ClassicPart(line);
   if (choice != LogFormatChoice::kClassic && IsBinkdDated(line)) return LogFormat::kBinkd;
   if (choice != LogFormatChoice::kBinkd && IsClassicDated(line)) return LogFormat::kClassic;
   return std::nullopt;
@@ -32,10 +34,13 @@ int64_t FullYear(int twoDigitYear, int currentYear) {
 }
 
 // A Ctrl-Z inside a log is a character that a remote system put in a line
-// the mailer logged; only a Ctrl-Z with nothing after it ends the text.
+// the mailer logged; only a Ctrl-Z with nothing after it ends the text. A
+// binkd line names a file of the remote's choosing before the figures that
+// end it, so a long line keeps its tail.
 std::unique_ptr<LineReader> MakeLogReader(File& file, Reading reading) {
   return std::make_unique<LineReader>(file, LineReader::kDefaultBuffer,
-                                      CtrlZ::kEndsTextOnlyAtTheEnd, reading);
+                                      CtrlZ::kEndsTextOnlyAtTheEnd, reading,
+                                      LongLines::kHeadAndTail);
 }
 
 }  // namespace lumatrak

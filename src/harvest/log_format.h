@@ -16,8 +16,16 @@ namespace lumatrak {
 // mm/dd/yy) and binkd's ("+ 16 Dec 18:18:56 [6428] ...", no year).
 enum class LogFormat { kClassic, kBinkd };
 
+// What counts of a log's line in the classic format: its first
+// LineReader::kMaxLine bytes. A log reader keeps a long line's tail too, for
+// binkd's figures at the end.
+inline std::string_view ClassicPart(std::string_view line) {
+  return line.substr(0, LineReader::kMaxLine);
+}
+
 // The format a line is dated in, among those `choice` allows; nullopt for a
-// line dated in none. A log's format is that of its first dated line: no
+// line dated in none; only its ClassicPart is looked at, as a classic log
+// always has. A log's format is that of its first dated line: no
 // line is dated in both, and lines before the first dated one are passed
 // over in either format.
 std::optional<LogFormat> DatedFormat(std::string_view line, LogFormatChoice choice);
@@ -38,8 +46,11 @@ struct LogStart {
 int64_t FullYear(int twoDigitYear, int currentYear);
 
 // Every log is read through this, so a change to how logs are read (a
-// Ctrl-Z rule of their own) reaches each pass and the copy of standard input.
-// A log on the disk is read ahead (Reading::kAhead); standard input is not.
+// Ctrl-Z rule of their own, the tails of long lines) reaches each pass and
+// the copy of standard input. A log on the disk is read ahead
+// (Reading::kAhead); standard input is not. Its lines are of up to
+// LineReader::kMaxHeadAndTail bytes, of which a classic log counts the
+// ClassicPart only.
 std::unique_ptr<LineReader> MakeLogReader(File& file, Reading reading);
 
 }  // namespace lumatrak

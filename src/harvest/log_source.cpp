@@ -65,9 +65,9 @@ void LogSource::SurveyLines(LogFormatChoice choice, bool keepReading) {
       SurveyBinkd(*reader, line, number);
       return;
     }
-    classicStart_ = ParseDate(line);
+    classicStart_ = ParseDate(ClassicPart(line));
     if (keepReading) {
-      firstLine_.assign(line);
+      firstLine_.assign(ClassicPart(line));
       reader_ = std::move(reader);
     }
     return;
@@ -105,6 +105,8 @@ void LogSource::SurveyBinkd(LineReader& reader, std::string_view firstLine, uint
   binkd_.Anchor(changed ? *changed : platform_.clock.Today());
 }
 
+// The line as the reader gave it, a long one as its head and tail: no
+// longer than a reader gives whole, so the copy reads back the same lines.
 void LogSource::CopyLine(std::string_view line) {
   if (copyBuffer_.size() + line.size() + 1 > kCopyBuffer) {
     copy_->Write(copyBuffer_.data(), copyBuffer_.size());
@@ -158,7 +160,7 @@ void LogSource::Harvest(DayScan& scan, std::optional<BinkdDay>* binkdRunningDay)
       mailer.Passed(reader->skipped());
     }
     if (!reader->ReadLine(&line)) break;
-    mailer.ScanLine(line);
+    mailer.ScanLine(ClassicPart(line));
   }
 }
 

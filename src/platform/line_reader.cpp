@@ -26,9 +26,11 @@ void LineReader::Shape::ExtendEndingInCtrlZ(const char* bytes, size_t n) {
   length += n;
 }
 
-LineReader::LineReader(File& file, size_t buffer_size, CtrlZ ctrl_z, Reading reading)
+LineReader::LineReader(File& file, size_t buffer_size, CtrlZ ctrl_z, Reading reading,
+                       LongLines long_lines)
     : file_(file),
       ctrl_z_(ctrl_z),
+      long_lines_(long_lines),
       max_capacity_(std::max(buffer_size, 2 * kMaxLine)),
       capacity_(std::min(max_capacity_, kInitialBuffer)) {
   if (reading == Reading::kAhead) {
@@ -56,9 +58,9 @@ bool LineReader::EndAtCtrlZ(size_t got) {
   return true;
 }
 
-// The unfinished line is at most kMaxLine bytes: a longer one is cut before
-// more is read. It goes in the room before the chunk, so the chunk's bytes
-// are scanned where the reading thread put them.
+// The unfinished line is at most kMaxLine bytes: a longer one has its head
+// copied aside before more is read. It goes in the room before the chunk,
+// so the chunk's bytes are scanned where the reading thread put them.
 bool LineReader::TakeChunk() {
   const ReadAhead::Chunk chunk = readAhead_->Next();
   if (chunk.size == 0) {
@@ -139,17 +141,34 @@ void LineReader::ConsumeLineEnd(size_t pos) {
 }
 
 void LineReader::SkipRestOfLine(Shape* shape) {
+  const bool tails = long_lines_ == LongLines::kHeadAndTail;
   for (;;) {
     const size_t pos = FindLineEnd();
+    const size_t skipped = (pos < end_ ? pos : end_) - begin_;
+    if (shape != nullptr) shape->Extend(data_ + begin_, skipped);
+    if (tails) tail_.Append(data_ + begin_, skipped);
     if (pos < end_) {
-      if (shape != nullptr) shape->Extend(data_ + begin_, pos - begin_);
       ConsumeLineEnd(pos);
       return;
     }
-    if (shape != nullptr) shape->Extend(data_ + begin_, end_ - begin_);
     begin_ = end_;
     if (!Fill()) return;
   }
+}
+
+std::string_view LineReader::HeadAndTail() {
+  const std::string_view tail = tail_.bytes();
+  std::memcpy(long_line_ + kMaxLine, tail.data(), tail.size());
+  return {long_line_, kMaxLine + tail.size()};
+}
+
+std::string_view LineReader::LongLine(const char* start, size_t length) {
+  if (long_lines_ == LongLines::kHead) return {start, kMaxLine};
+  if (length <= kMaxHeadAndTail) return {start, length};
+  std::memcpy(long_line_, start, kMaxLine);
+  tail_.Clear();
+  tail_.Append(start + kMaxLine, length - kMaxLine);
+  return HeadAndTail();
 }
 
 template <bool kMeasure>
@@ -162,17 +181,27 @@ inline __attribute__((always_inline)) bool LineReader::ReadRawLine(std::string_v
     }
     const size_t pos = FindLineEnd();
     if (pos < end_) {
-      *line = std::string_view(data_ + begin_, std::min(pos - begin_, kMaxLine));
-      if constexpr (kMeasure) shape->Extend(data_ + begin_, pos - begin_);
+      const char* const start = data_ + begin_;
+      const size_t length = pos - begin_;
+      *line = length <= kMaxLine ? std::string_view(start, length) : LongLine(start, length);
+      if constexpr (kMeasure) shape->Extend(start, length);
       ConsumeLineEnd(pos);
       return true;
     }
     if (end_ - begin_ > kMaxLine) {
-      std::memcpy(long_line_, data_ + begin_, kMaxLine);
-      if constexpr (kMeasure) shape->Extend(data_ + begin_, end_ - begin_);
+      // The line goes on past what the buffer holds: its head is kept, and
+      // the rest is read through, keeping its tail where asked.
+      const char* const start = data_ + begin_;
+      std::memcpy(long_line_, start, kMaxLine);
+      if constexpr (kMeasure) shape->Extend(start, end_ - begin_);
+      const bool tails = long_lines_ == LongLines::kHeadAndTail;
+      if (tails) {
+        tail_.Clear();
+        tail_.Append(start + kMaxLine, end_ - begin_ - kMaxLine);
+      }
       begin_ = end_;
       SkipRestOfLine(kMeasure ? shape : nullptr);
-      *line = std::string_view(long_line_, kMaxLine);
+      *line = tails ? HeadAndTail() : std::string_view(long_line_, kMaxLine);
       return true;
     }
     if (!Fill()) {
@@ -190,7 +219,18 @@ inline __attribute__((always_inline)) bool LineReader::ReadRawLine(std::string_v
 void LineReader::Hold(std::string_view line, const Shape& shape) {
   if (!line.empty()) std::memcpy(held_[heldSlot_], line.data(), line.size());
   heldSize_ = line.size();
-  heldContent_ = static_cast<size_t>(std::min<uint64_t>(line.size(), shape.contentEnd));
+  if (long_lines_ == LongLines::kHeadAndTail && shape.length > kMaxHeadAndTail &&
+      shape.contentEnd > kMaxLine) {
+    // Without its trailing Ctrl-Z run the line may still be too long to keep
+    // whole: its head, then the tail that run leaves, which tail_ kept.
+    const std::string_view content = tail_.content();
+    std::memcpy(heldEnd_, line.data(), kMaxLine);
+    std::memcpy(heldEnd_ + kMaxLine, content.data(), content.size());
+    heldEndSize_ = kMaxLine + content.size();
+  } else {
+    heldEndSize_ = static_cast<size_t>(std::min<uint64_t>(line.size(), shape.contentEnd));
+    if (heldEndSize_ > 0) std::memcpy(heldEnd_, line.data(), heldEndSize_);
+  }
   heldEmptyLines_ = 0;
   holding_ = true;
 }
@@ -298,7 +338,8 @@ bool LineReader::SortMaskedLine(size_t pos, std::string_view* line) {
   const size_t length = pos - begin_;
   Shape shape;
   shape.Extend(start, length);
-  const std::string_view raw(start, std::min(length, kMaxLine));
+  const std::string_view raw =
+      length <= kMaxLine ? std::string_view(start, length) : LongLine(start, length);
   ConsumeLineEnd(pos);
   return Sort(raw, shape, line);
 }
@@ -316,10 +357,10 @@ bool LineReader::ReadLineAsBefore(std::string_view* line) {
     Shape shape;
     std::string_view raw;
     if (!ReadRawLine<true>(&raw, &shape)) {
-      if (!holding_ || heldContent_ == 0) return false;
+      if (!holding_ || heldEndSize_ == 0) return false;
       // Only Ctrl-Z bytes and line ends follow: they end the text.
       holding_ = false;
-      *line = std::string_view(held_[heldSlot_], heldContent_);
+      *line = std::string_view(heldEnd_, heldEndSize_);
       return true;
     }
     // Nearly every line: it has text and does not end in Ctrl-Z.

@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/file_system.h"
+#include "platform/line_tail.h"
 #include "platform/read_ahead.h"
 
 namespace lumatrak {
@@ -36,25 +37,41 @@ enum class Reading {
   kAhead,
 };
 
+// What is kept of a line longer than LineReader::kMaxLine bytes.
+enum class LongLines {
+  // Its first kMaxLine bytes: all that counts of a setting, a list or a
+  // classic log's line.
+  kHead,
+  // Its first kMaxLine bytes and its last kMaxTail: binkd ends a line with
+  // a transfer's figures, after a file name of the remote's choosing.
+  kHeadAndTail,
+};
+
 // Reads a DOS or Unix text file one line at a time, so that a log of
 // gigabytes streams at close to the speed of reading it: reads fill a
 // buffer that stays in the processor's cache, whose line ends are found 64
 // bytes at a time as a bit mask, and a line of the usual kind is given out
 // from the mask without a function call.
 // A line ends at CR (an LF right after it belongs to that line end) or at a
-// lone LF; Ctrl-Z ends the text as `ctrl_z` says; only the first kMaxLine
-// bytes of a line are kept and the rest of it is skipped; a last line
-// without an end counts.
+// lone LF; Ctrl-Z ends the text as `ctrl_z` says; of a line longer than
+// kMaxLine bytes only what `long_lines` says is kept, in memory of a fixed
+// size however long the line; a last line without an end counts.
 class LineReader {
  public:
   static constexpr size_t kMaxLine = 255;
+  static constexpr size_t kMaxTail = LineTail::kSize;
+  // The longest line given out: LongLines::kHeadAndTail gives a line of up
+  // to this many bytes whole, and a longer one as its first kMaxLine bytes
+  // followed by its last kMaxTail.
+  static constexpr size_t kMaxHeadAndTail = kMaxLine + kMaxTail;
   static constexpr size_t kDefaultBuffer = size_t{256} << 10;
 
   // The buffer starts small and grows, up to buffer_size, while reads fill it:
   // large reads for a large log, little memory for a small list file. Read
   // ahead, the file is read in chunks of buffer_size bytes.
   explicit LineReader(File& file, size_t buffer_size = kDefaultBuffer,
-                      CtrlZ ctrl_z = CtrlZ::kEndsText, Reading reading = Reading::kInTurn);
+                      CtrlZ ctrl_z = CtrlZ::kEndsText, Reading reading = Reading::kInTurn,
+                      LongLines long_lines = LongLines::kHead);
 
   // Sets *line to the next line (valid until the next call) and returns true,
   // or returns false at the end of the text. Read errors throw FatalIoError.
@@ -69,7 +86,7 @@ class LineReader {
       if (ctrl_z_ == CtrlZ::kEndsText ||
           (!holding_ && (length == 0 || start[length - 1] != kCtrlZByte))) {
         mask_ &= mask_ - 1;
-        *line = std::string_view(start, length < kMaxLine ? length : kMaxLine);
+        *line = length <= kMaxLine ? std::string_view(start, length) : LongLine(start, length);
         begin_ = pos + 1 + ((crlf_ >> bit) & 1);
         return true;
       }
@@ -196,6 +213,11 @@ class LineReader {
     mask_ = 0;
     crCarry_ = 0;
   }
+  // What is kept of a line of more than kMaxLine bytes at `start`, whole in
+  // the buffer.
+  std::string_view LongLine(const char* start, size_t length);
+  // The head in long_line_ followed by tail_: a line too long to keep whole.
+  std::string_view HeadAndTail();
   // A whole line in the buffer, up to `pos`, that ends in Ctrl-Z or comes
   // while one is held: consumed, and sorted as ReadLine would.
   bool SortMaskedLine(size_t pos, std::string_view* line);
@@ -220,7 +242,7 @@ class LineReader {
   // Position of the first CR or LF at or after begin_, or end_ when there is none yet.
   size_t FindLineEnd() const;
   // Skips the rest of an over-long line, up to and including its line end,
-  // extending *shape over what it skips.
+  // extending *shape over what it skips and, for kHeadAndTail, tail_.
   void SkipRestOfLine(Shape* shape);
   // Consumes the line end at `pos` (CR, LF or CR LF).
   void ConsumeLineEnd(size_t pos);
@@ -235,6 +257,7 @@ class LineReader {
 
   File& file_;
   CtrlZ ctrl_z_;
+  LongLines long_lines_;
   size_t max_capacity_;
   size_t capacity_;
   bool filled_ = false;  // the last read filled the buffer
@@ -259,18 +282,24 @@ class LineReader {
   size_t skippedFrom_ = 0;
   size_t skippedTo_ = 0;
   bool skip_lf_ = false;  // the last line ended with CR at the buffer's end
-  char long_line_[kMaxLine];
+  // A line too long to give out from the buffer, and for kHeadAndTail the
+  // tail of the last such line.
+  char long_line_[kMaxHeadAndTail];
+  LineTail tail_;
 
   // kEndsTextOnlyAtTheEnd: a line ending in Ctrl-Z (or a line of Ctrl-Z
   // bytes only, which holds nothing to give out) is held, with the empty
   // lines after it, until a line with other bytes shows that the text goes
   // on (all are then given out whole) or the file ends (the held line is
   // given out without its trailing Ctrl-Z bytes, the empty lines not at all).
-  char held_[2][kMaxLine];
+  char held_[2][kMaxHeadAndTail];
   int heldSlot_ = 0;
   bool holding_ = false;
   size_t heldSize_ = 0;
-  size_t heldContent_ = 0;  // the held line's bytes before its trailing Ctrl-Z run
+  // The held line as given out should the text end after it: without its
+  // trailing Ctrl-Z run.
+  char heldEnd_[kMaxHeadAndTail];
+  size_t heldEndSize_ = 0;
   uint64_t heldEmptyLines_ = 0;
   // Lines released, to give out in this order before anything more is read.
   bool releasing_ = false;  // any of the three below

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_reader.h"
 #include "platform/memory_file_system.h"
 
 namespace lumatrak {
@@ -36,7 +37,8 @@ class DayParserTest : public testing::Test {
 };
 
 // Days of every size: empty of lines, within a batch, across many batches
-// and past what may wait for the parsing thread (lines of 0 and 255 bytes).
+// and past what may wait for the parsing thread (lines of 0 to 510 bytes, as
+// a log's reader gives a long binkd line).
 TEST_F(DayParserTest, DaysAreParsedInTheOrderAddedAndEndedWhereTheCallerWaits) {
   const std::vector<size_t> lineCounts = {0, 3, 2'000, 30'000};
   std::vector<std::vector<std::string>> days;
@@ -49,7 +51,8 @@ TEST_F(DayParserTest, DaysAreParsedInTheOrderAddedAndEndedWhereTheCallerWaits) {
       if (i % 7 == 0) {
         lines.push_back("net " + std::to_string(100 + i % 5));
       } else {
-        lines.push_back(std::string(i % 256, static_cast<char>('a' + i % 26)));
+        lines.push_back(
+            std::string(i % (LineReader::kMaxHeadAndTail + 1), static_cast<char>('a' + i % 26)));
       }
       parser_.Add(lines.back());
     }

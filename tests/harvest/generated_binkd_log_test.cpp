@@ -8,9 +8,9 @@ namespace lumatrak::testing {
 namespace {
 
 // A generated binkd log states what every day must store: weeks of
-// interleaved sessions across a year end, cut into rotated logs (the older
-// ones compressed, one cut in the middle of a day), must come out so, and so
-// must a log harvested every day as it grows.
+// interleaved sessions across a year end, files of long names among them, cut into rotated logs
+// (the older ones compressed, one cut in the middle of a day), must come out so, and so must a log
+// harvested every day as it grows.
 class GeneratedBinkdLogTest : public BinkdHarvestTest {
  protected:
   static constexpr int kDays = 30;
@@ -21,6 +21,7 @@ class GeneratedBinkdLogTest : public BinkdHarvestTest {
     options.firstDay = {2024, 12, 15};
     options.systemCount = 40;
     options.sessionsPerDay = 40;
+    options.longFileNames = true;
     BinkdLogGenerator generator(options);
     CalendarDate date = options.firstDay;
     for (int i = 0; i < kDays; ++i) {
@@ -84,6 +85,17 @@ class GeneratedBinkdLogTest : public BinkdHarvestTest {
     return late;
   }
 
+  // Transfer lines too long for a reader to keep whole.
+  static int LongTransferLines(const std::string& text) {
+    int count = 0;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string_view line = std::string_view(text).substr(start, end - start);
+      count += line.size() > LineReader::kMaxHeadAndTail && line.ends_with("@fidonet)");
+    }
+    return count;
+  }
+
   std::string Chunks(int from, int to) const {
     std::string text;
     for (int i = from; i < to; ++i) text += chunks_[i];
@@ -107,10 +119,11 @@ TEST_F(GeneratedBinkdLogTest, RotatedLogsAreStoredAsGenerated) {
   Logs({"binkd*"});
   Harvest();
   ExpectStoredAsGenerated(kDays);
-  // The log reaches across the year end and holds late lines.
+  // The log reaches across the year end and holds late lines and long ones.
   EXPECT_EQ(days_.front().date.year, 24);
   EXPECT_EQ(days_.back().date.year, 25);
   EXPECT_GT(LateLines(Chunks(0, kDays)), 3);
+  EXPECT_GT(LongTransferLines(Chunks(0, kDays)), 100);
 }
 
 TEST_F(GeneratedBinkdLogTest, HarvestingEveryDayStoresWhatOneRunStores) {

@@ -213,6 +213,9 @@ std::string OddClassicLog(Random& r, size_t lines) {
       line = "  undated: " + std::string(r.Pick(kNoise));
     } else if (shape == 2) {
       line = std::string(1 + r.Below(3), '\x1A');
+    } else if (shape == 3) {
+      // Dated only past the 255 bytes that count: undated.
+      line = std::string(250 + r.Below(300), ' ') + date + " 10:00  RX -R: 5b, 00:01";
     } else {
       line = date;
       // The usual 16 characters, now and then one more or one less.
@@ -254,6 +257,11 @@ std::string OddClassicLog(Random& r, size_t lines) {
       line += text;
     }
     if (r.OneIn(60)) line += std::string(200 + r.Below(200), 'x') + "-S: 5b, 00:01";
+    // Past the 255 bytes that count: a "." that would void a transfer (the
+    // comma ends its duration), the name a request's follow-up looks for.
+    if (r.OneIn(40)) {
+      line += ", " + std::string(250 + r.Below(300), ' ') + (r.OneIn(2) ? "." : requested);
+    }
     if (r.OneIn(80)) line += '\x1A';
     if (r.OneIn(100)) line.insert(line.size() / 2, "\x1A");
     log += line;
@@ -296,7 +304,21 @@ std::string HeavySumsLog(Random& r, size_t lines) {
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// A binkd log of odd lines: late lines, new years, sizes of every width.
+// A file name of the remote's choosing: short, with brackets, or long
+// enough to take the line past what is kept of it whole (a few kilobytes at
+// most), around that length too.
+std::string FileName(Random& r) {
+  const uint64_t kind = r.Below(12);
+  if (kind < 6) return "0b00a101.su0";
+  if (kind < 8) return "a (b) c.pkt";
+  const size_t length = kind < 10 ? 180 + r.Below(400) : r.Below(5000);
+  std::string name;
+  for (size_t i = 0; i < length; ++i) name.push_back("xyz (1, 2 CPS, 3:4/5)"[r.Below(21)]);
+  return name + ".zip";
+}
+
+// A binkd log of odd lines: late lines, new years, sizes of every width,
+// long file names.
 std::string OddBinkdLog(Random& r, size_t lines) {
   const char* const kSizes[] = {"0",
                                 "1",
@@ -311,7 +333,9 @@ std::string OddBinkdLog(Random& r, size_t lines) {
   const char* const kCps[] = {"1.00", "122880.00", "0.00", "3", "0.5", "1.1234567891", "7.25"};
   const char* const kBinkdAddresses[] = {"2:5020/1@fidonet", "2:5020/1.1@fidonet", "1:2/3",
                                          "1:2/3@x",          "256:1/1@fidonet",    "bad@fidonet"};
-  std::string log;
+  // A classic date past the 255 bytes that count does not make a classic log.
+  std::string log =
+      r.OneIn(8) ? std::string(250 + r.Below(300), ' ') + "03/14/94 10:00  1:2/3 connected\n" : "";
   int month = static_cast<int>(r.Below(12));
   int day = 1 + static_cast<int>(r.Below(28));
   for (size_t i = 0; i < lines; ++i) {
@@ -339,7 +363,7 @@ std::string OddBinkdLog(Random& r, size_t lines) {
     const uint64_t kind = r.Below(10);
     if (kind < 4) {
       line += r.OneIn(2) ? "sent: " : "rcvd: ";
-      line += r.OneIn(5) ? "a (b) c.pkt" : "0b00a101.su0";
+      line += FileName(r);
       line += " (" + std::string(r.Pick(kSizes)) + ", " + r.Pick(kCps) + " CPS, " +
               r.Pick(kBinkdAddresses) + ")";
       if (r.OneIn(10)) line += "  ";
@@ -554,6 +578,7 @@ TEST(HarvestReferenceTest, GeneratedLogsStoreWhatTheReferenceStores) {
     options.seed = seed;
     options.systemCount = 60;
     options.dense = seed % 2 == 0;
+    options.longFileNames = true;
     std::string classic = GenerateLog(options, 400u << 10);
     std::string binkd = GenerateBinkdLog(options, 400u << 10);
     for (std::string* log : {&classic, &binkd}) {

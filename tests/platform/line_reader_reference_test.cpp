@@ -2,8 +2,10 @@
 // before its line-end search read whole blocks: random texts of short,
 // empty and over-long lines, every kind of line end and Ctrl-Z anywhere, in
 // reads of random sizes and with buffers of every size, must give the same
-// lines under both Ctrl-Z rules, read in turn or ahead on a thread; the
-// lines passed over as a stored day's are the reference's, and hold its date.
+// lines under both Ctrl-Z rules, read in turn or ahead on a thread; a long
+// line kept as head and tail is the head and tail of the reference's whole
+// line; the lines passed over as a stored day's are the reference's, and
+// hold its date.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,11 +76,11 @@ std::string RandomText(Random& r) {
   return text;
 }
 
-template <typename Reader, typename... Reading>
+template <typename Reader, typename... Options>
 std::vector<std::string> ReadAll(const std::string& text, uint64_t seed, size_t buffer, CtrlZ ctrlZ,
-                                 Reading... reading) {
+                                 Options... options) {
   ChoppyFile file(text, seed);
-  Reader reader(file, buffer, ctrlZ, reading...);
+  Reader reader(file, buffer, ctrlZ, options...);
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.ReadLine(&line)) lines.emplace_back(line);
@@ -103,6 +105,67 @@ TEST(LineReaderReferenceTest, RandomTextsReadAsTheReferenceReadsThem) {
           << "seed " << seed << " chunk " << chunk;
     }
   }
+}
+
+// Lines from a few bytes to a few buffers long, around the lengths where a
+// line stops being kept whole, with Ctrl-Z runs longer than a tail, line
+// ends inside them and a last line that such a run ends.
+std::string LongLineText(Random& r) {
+  std::string text;
+  const size_t lines = 1 + r.Below(40);
+  for (size_t i = 0; i < lines; ++i) {
+    const uint64_t kind = r.Below(4);
+    const uint64_t length = kind == 0   ? r.Below(70)
+                            : kind == 1 ? 250 + r.Below(270)
+                            : kind == 2 ? r.Below(1200)
+                                        : r.Below(6000);
+    for (uint64_t j = 0; j < length; ++j) {
+      const uint64_t c = r.Below(400);
+      text.push_back(c == 0   ? '\x1A'
+                     : c == 1 ? '\r'
+                     : c == 2 ? '\n'
+                              : static_cast<char>('a' + c % 26));
+    }
+    if (r.Below(4) == 0) text.append(r.Below(2) == 0 ? 1 + r.Below(3) : r.Below(700), '\x1A');
+    const uint64_t end = r.Below(5);
+    text += end == 0 ? "\n" : end == 1 ? "\r" : end == 2 ? "" : "\r\n";
+  }
+  if (r.Below(3) == 0) text.append(r.Below(700), '\x1A');
+  if (r.Below(3) == 0) text += r.Below(2) == 0 ? "\r\n" : "\n\x1A\r\n";
+  return text;
+}
+
+std::string HeadAndTail(const std::string& line) {
+  if (line.size() <= LineReader::kMaxHeadAndTail) return line;
+  return line.substr(0, LineReader::kMaxLine) + line.substr(line.size() - LineReader::kMaxTail);
+}
+
+TEST(LineReaderReferenceTest, LongLinesKeepTheHeadAndTailOfTheReferencesWholeLines) {
+  size_t cut = 0;
+  for (uint64_t seed = 1; seed <= 1500; ++seed) {
+    Random r(seed);
+    const std::string text = LongLineText(r);
+    const size_t buffers[] = {1, 300, 511, 512, 4096, LineReader::kDefaultBuffer};
+    const size_t buffer = buffers[r.Below(6)];
+    for (const CtrlZ ctrlZ : {CtrlZ::kEndsText, CtrlZ::kEndsTextOnlyAtTheEnd}) {
+      std::vector<std::string> expected = ReadAll<reference::LineReader>(
+          text, seed, buffer, ctrlZ, reference::LineReader::Lines::kWhole);
+      for (std::string& line : expected) {
+        cut += line.size() > LineReader::kMaxHeadAndTail;
+        line = HeadAndTail(line);
+      }
+      ASSERT_EQ(
+          ReadAll<LineReader>(text, seed, buffer, ctrlZ, Reading::kInTurn, LongLines::kHeadAndTail),
+          expected)
+          << "seed " << seed << " buffer " << buffer;
+      const size_t chunk = buffer == 1 ? 61 : buffer;
+      ASSERT_EQ(
+          ReadAll<LineReader>(text, seed, chunk, ctrlZ, Reading::kAhead, LongLines::kHeadAndTail),
+          expected)
+          << "seed " << seed << " chunk " << chunk;
+    }
+  }
+  EXPECT_GT(cut, 5000u);
 }
 
 // Lines of one day (the word at `offset`, then text), of other days, short,
@@ -146,11 +209,19 @@ TEST_P(SkipLinesTest, SkippedLinesAreTheLinesThatHoldTheWord) {
     const std::string text = DayText(r, offset, word);
     const size_t buffers[] = {61, 300, 512, 4096, LineReader::kDefaultBuffer};
     const size_t buffer = buffers[r.Below(5)];
-    const std::vector<std::string> all =
-        ReadAll<reference::LineReader>(text, seed, buffer, CtrlZ::kEndsTextOnlyAtTheEnd);
+    // A log's reader keeps long lines' tails; a list's does not.
+    const LongLines longLines = r.Below(2) == 0 ? LongLines::kHead : LongLines::kHeadAndTail;
+    std::vector<std::string> all;
+    if (longLines == LongLines::kHead) {
+      all = ReadAll<reference::LineReader>(text, seed, buffer, CtrlZ::kEndsTextOnlyAtTheEnd);
+    } else {
+      all = ReadAll<reference::LineReader>(text, seed, buffer, CtrlZ::kEndsTextOnlyAtTheEnd,
+                                           reference::LineReader::Lines::kWhole);
+      for (std::string& line : all) line = HeadAndTail(line);
+    }
     for (const Reading reading : {Reading::kInTurn, Reading::kAhead}) {
       ChoppyFile file(text, seed);
-      LineReader reader(file, buffer, CtrlZ::kEndsTextOnlyAtTheEnd, reading);
+      LineReader reader(file, buffer, CtrlZ::kEndsTextOnlyAtTheEnd, reading, longLines);
       size_t next = 0;
       std::string_view line;
       for (;;) {

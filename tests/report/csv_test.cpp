@@ -129,6 +129,43 @@ TEST_F(CsvTest, FourDigitYearsAcrossTheCentury) {
   EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) + "1969-01-01,1:1/1.0,3,3,3,3\r\n");
 }
 
+// Each row is dated by its own day, also where stored days that follow one
+// another share the day of the month, or the month and day.
+struct DatedRowsCase {
+  const char* name;
+  const char* first;
+  const char* second;
+  const char* start;
+  const char* end;
+  const char* rows;
+  friend void PrintTo(const DatedRowsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CsvDatesTest : public CsvTest, public ::testing::WithParamInterface<DatedRowsCase> {};
+
+TEST_P(CsvDatesTest, EachRowCarriesItsOwnDate) {
+  const DatedRowsCase& c = GetParam();
+  StoreDay(c.first, {System("1:1/1", 1, 1, 1, 1)});
+  StoreDay(c.second, {System("1:1/1", 2, 2, 2, 2), System("1:1/2", 3, 3, 3, 3)});
+  Report({"--csv=out.csv", "-S-", c.start, c.end});
+  EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) + c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvDatesTest,
+                         ::testing::Values(DatedRowsCase{"SameDayOfAnotherMonth", "3/14/94",
+                                                         "4/14/94", "3/1/94", "4/30/94",
+                                                         "1994-03-14,1:1/1.0,1,1,1,1\r\n"
+                                                         "1994-04-14,1:1/1.0,2,2,2,2\r\n"
+                                                         "1994-04-14,1:1/2.0,3,3,3,3\r\n"},
+                                           DatedRowsCase{"SameDayOfAnotherYear", "3/14/94",
+                                                         "3/14/95", "3/1/94", "3/31/95",
+                                                         "1994-03-14,1:1/1.0,1,1,1,1\r\n"
+                                                         "1995-03-14,1:1/1.0,2,2,2,2\r\n"
+                                                         "1995-03-14,1:1/2.0,3,3,3,3\r\n"}),
+                         [](const ::testing::TestParamInfo<DatedRowsCase>& info) {
+                           return info.param.name;
+                         });
+
 TEST_F(CsvTest, OnStandardOutputTheCsvComesBeforeTheTextReport) {
   StoreExample();
   Report({"--csv=-", "-R", "-S-", "1/31/97", "1/31/97"});

@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "report/html_report.h"
 #include "report/report_fixture.h"
@@ -106,6 +107,34 @@ TEST_F(HtmlTest, TheChartsUseTheReportsUnits) {
   EXPECT_NE(page.find("<title>2:502/123: sent 1.50M, received 2.00M</title>"), std::string::npos);
   EXPECT_NE(page.find("<title>1997-01-06: sent 0b, received 0b</title>"), std::string::npos);
   EXPECT_EQ(Count(page, "<g><title>1997-01-"), 27u);  // a bar pair a day
+}
+
+// Eleven systems, the one with the most traffic only receiving: the chart
+// ranks by bytes sent and received together, and keeps the first ten. By
+// sent bytes alone the receiver would be left out; by received bytes alone,
+// the last of the others.
+TEST_F(HtmlTest, MostTrafficShowsTheTenSystemsWithTheLargestTotal) {
+  std::vector<SystemTotals> systems = {System("1:1/99", 0, 0, 50 * kMiB, 60)};
+  for (int i = 1; i <= 10; ++i) {
+    // Totals grow with i: i MiB sent, (11 - i) tenths of a MiB received.
+    systems.push_back(
+        System(("1:1/" + std::to_string(i)).c_str(), i * kMiB, 1, (11 - i) * kMiB / 10, 1));
+  }
+  StoreDay("1/5/97", systems);
+  const std::string page = Page({"1/5/97", "1/5/97"});
+  const size_t from = page.find("<desc id=\"top-desc\">");
+  ASSERT_NE(from, std::string::npos);
+  const std::string desc = page.substr(from, page.find("</desc>", from) - from);
+  std::vector<std::string> ranked;
+  const std::regex system("([0-9]+:[0-9]+/[0-9]+): sent");
+  for (auto it = std::sregex_iterator(desc.begin(), desc.end(), system);
+       it != std::sregex_iterator(); ++it) {
+    ranked.push_back((*it)[1]);
+  }
+  EXPECT_EQ(ranked, (std::vector<std::string>{"1:1/99", "1:1/10", "1:1/9", "1:1/8", "1:1/7",
+                                              "1:1/6", "1:1/5", "1:1/4", "1:1/3", "1:1/2"}));
+  EXPECT_NE(page.find("The 10 systems with the most traffic"), std::string::npos);
+  EXPECT_EQ(Count(page, "<g><title>1:1/"), 10u);  // a bar per ranked system
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/bounded_run.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +24,9 @@ BoundedResult RunBounded(const std::string& program, const std::vector<std::stri
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   BoundedResult result;
   int status = 0;
+  struct rusage usage {};
   for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) break;
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -37,6 +39,7 @@ BoundedResult RunBounded(const std::string& program, const std::vector<std::stri
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   kill(-pid, SIGKILL);  // helpers the program left behind; ESRCH when there are none
+  result.run.max_rss_kb = usage.ru_maxrss;
   if (WIFEXITED(status)) result.run.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.run.signal = WTERMSIG(status);
   result.run.out = ReadWholeFile(out);

@@ -17,8 +17,11 @@ int StartBinary(const std::string& program, const std::vector<std::string>& args
                 const RunOptions& options, const std::string& out_path,
                 const std::string& err_path) {
   TempDir scratch;
-  const std::string in_path = scratch / "stdin";
-  WriteWholeFile(in_path, options.input);
+  std::string in_path = options.input_file;
+  if (in_path.empty()) {
+    in_path = scratch / "stdin";
+    WriteWholeFile(in_path, options.input);
+  }
   const int in = open(in_path.c_str(), O_RDONLY);  // stays readable after the unlink below
   std::vector<std::string> argv_storage{program};
   argv_storage.insert(argv_storage.end(), args.begin(), args.end());

@@ -18,6 +18,7 @@ struct RunOptions {
   std::string directory;                   // working directory
   std::map<std::string, std::string> env;  // added to the environment
   std::string input;                       // standard input
+  std::string input_file;                  // or this file as standard input
   bool detach_terminal = true;             // run in a new session, without /dev/tty
   bool as_nobody = false;                  // when run by root, drop to user nobody
   long address_space_limit = 0;            // RLIMIT_AS in bytes; 0 leaves it as it is

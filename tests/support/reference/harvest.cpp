@@ -38,10 +38,14 @@
 namespace lumatrak::reference {
 namespace {
 
+// Whole lines: a binkd line is read to its end, however long; a classic
+// line counts by its first LineReader::kMaxLine bytes (FirstBytes).
 std::unique_ptr<LineReader> MakeLogReader(File& file) {
   return std::make_unique<LineReader>(file, LineReader::kDefaultBuffer,
-                                      CtrlZ::kEndsTextOnlyAtTheEnd);
+                                      CtrlZ::kEndsTextOnlyAtTheEnd, LineReader::Lines::kWhole);
 }
+
+std::string_view FirstBytes(std::string_view line) { return line.substr(0, LineReader::kMaxLine); }
 
 std::string_view AddressText(std::string_view lineText);
 void AddReceivedLine(SystemList& list, std::string_view lineText,
@@ -867,7 +871,7 @@ void LogSource::SurveyLines(LogFormatChoice choice, bool keepReading) {
   std::string_view line;
   uint64_t number = 0;
   while (reader->ReadLine(&line)) {
-    format_ = DatedFormat(line, choice);
+    format_ = DatedFormat(FirstBytes(line), choice);
     if (!format_) {
       ++number;
       continue;
@@ -876,9 +880,9 @@ void LogSource::SurveyLines(LogFormatChoice choice, bool keepReading) {
       SurveyBinkd(*reader, line, number);
       return;
     }
-    classicStart_ = ParseDate(line);
+    classicStart_ = ParseDate(FirstBytes(line));
     if (keepReading) {
-      firstLine_.assign(line);
+      firstLine_.assign(FirstBytes(line));
       reader_ = std::move(reader);
     }
     return;
@@ -949,7 +953,7 @@ void LogSource::Harvest(DayScan& scan, std::optional<BinkdDay>* binkdRunningDay)
     reader = reference::MakeLogReader(*file_);
   }
   std::string_view line;
-  while (reader->ReadLine(&line)) mailer.ScanLine(line);
+  while (reader->ReadLine(&line)) mailer.ScanLine(FirstBytes(line));
 }
 
 void LogSource::Close() {

@@ -20,9 +20,10 @@ void LineReader::Shape::ExtendEndingInCtrlZ(const char* bytes, size_t n) {
   length += n;
 }
 
-LineReader::LineReader(File& file, size_t buffer_size, CtrlZ ctrl_z)
+LineReader::LineReader(File& file, size_t buffer_size, CtrlZ ctrl_z, Lines lines)
     : file_(file),
       ctrl_z_(ctrl_z),
+      lines_(lines),
       max_capacity_(std::max(buffer_size, 2 * kMaxLine)),
       capacity_(std::min(max_capacity_, kInitialBuffer)),
       buffer_(new char[capacity_]) {}
@@ -107,8 +108,37 @@ void LineReader::SkipRestOfLine(Shape* shape) {
 }
 
 template <bool kMeasure>
+bool LineReader::ReadWholeLine(std::string_view* line, Shape* shape) {
+  whole_.clear();
+  for (;;) {
+    if (skip_lf_ && begin_ < end_) {
+      skip_lf_ = false;
+      if (buffer_[begin_] == '\n') ++begin_;
+    }
+    const size_t pos = FindLineEnd();
+    const char* const start = buffer_.get() + begin_;
+    const size_t length = (pos < end_ ? pos : end_) - begin_;
+    whole_.append(start, length);
+    if constexpr (kMeasure) shape->Extend(start, length);
+    if (pos < end_) {
+      ConsumeLineEnd(pos);
+      *line = whole_;
+      return true;
+    }
+    begin_ = end_;
+    if (!Fill()) {
+      if (skip_lf_ && begin_ < end_) continue;
+      // The last line has no line end.
+      *line = whole_;
+      return !whole_.empty();
+    }
+  }
+}
+
+template <bool kMeasure>
 inline __attribute__((always_inline)) bool LineReader::ReadRawLine(std::string_view* line,
                                                                    Shape* shape) {
+  if (lines_ == Lines::kWhole) return ReadWholeLine<kMeasure>(line, shape);
   for (;;) {
     if (skip_lf_ && begin_ < end_) {
       skip_lf_ = false;
@@ -142,7 +172,7 @@ inline __attribute__((always_inline)) bool LineReader::ReadRawLine(std::string_v
 }
 
 void LineReader::Hold(std::string_view line, const Shape& shape) {
-  if (!line.empty()) std::memcpy(held_[heldSlot_], line.data(), line.size());
+  held_[heldSlot_].assign(line);
   heldSize_ = line.size();
   heldContent_ = static_cast<size_t>(std::min<uint64_t>(line.size(), shape.contentEnd));
   heldEmptyLines_ = 0;
@@ -159,7 +189,7 @@ bool LineReader::ReadLine(std::string_view* line) {
       if (!holding_ || heldContent_ == 0) return false;
       // Only Ctrl-Z bytes and line ends follow: they end the text.
       holding_ = false;
-      *line = std::string_view(held_[heldSlot_], heldContent_);
+      *line = std::string_view(held_[heldSlot_]).substr(0, heldContent_);
       return true;
     }
     // Nearly every line: it has text and does not end in Ctrl-Z.
@@ -174,7 +204,7 @@ bool LineReader::ReadLine(std::string_view* line) {
 bool LineReader::TakeReleased(std::string_view* line) {
   if (releasingHeld_) {
     releasingHeld_ = false;
-    *line = std::string_view(held_[releasedSlot_], releasedSize_);
+    *line = std::string_view(held_[releasedSlot_]).substr(0, releasedSize_);
     return true;
   }
   if (releasedEmptyLines_ > 0) {

@@ -1,11 +1,14 @@
 #pragma once
 
 // The log's line reader as it was before its line-end search read whole
-// blocks: the reference that the faster reader is compared with.
+// blocks: the reference that the faster reader is compared with. It also
+// gives lines whole, however long, for the heads and tails of long lines
+// (and the reference harvest's binkd lines) to be judged by.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -17,17 +20,23 @@ namespace lumatrak::reference {
 // memchr scans so that a log of gigabytes streams at close to memory speed.
 // A line ends at CR (an LF right after it belongs to that line end) or at a
 // lone LF; Ctrl-Z ends the text as `ctrl_z` says; only the first kMaxLine
-// bytes of a line are kept and the rest of it is skipped; a last line
-// without an end counts.
+// bytes of a line are kept and the rest of it is skipped, unless whole lines
+// are asked for; a last line without an end counts.
 class LineReader {
  public:
   static constexpr size_t kMaxLine = 255;
   static constexpr size_t kDefaultBuffer = size_t{1} << 20;
 
+  // What is kept of a line longer than kMaxLine bytes.
+  enum class Lines {
+    kCut,    // its first kMaxLine bytes
+    kWhole,  // all of it, however long
+  };
+
   // The buffer starts small and grows, up to buffer_size, while reads fill it:
   // large reads for a large log, little memory for a small list file.
   explicit LineReader(File& file, size_t buffer_size = kDefaultBuffer,
-                      CtrlZ ctrl_z = CtrlZ::kEndsText);
+                      CtrlZ ctrl_z = CtrlZ::kEndsText, Lines lines = Lines::kCut);
 
   // Sets *line to the next line (valid until the next call) and returns true,
   // or returns false at the end of the text. Read errors throw FatalIoError.
@@ -55,6 +64,9 @@ class LineReader {
   // kMeasure, *shape learns the whole line behind it.
   template <bool kMeasure>
   bool ReadRawLine(std::string_view* line, Shape* shape);
+  // ReadRawLine for Lines::kWhole.
+  template <bool kMeasure>
+  bool ReadWholeLine(std::string_view* line, Shape* shape);
   // Appends more of the file to the buffer; false when nothing more comes.
   bool Fill();
   // Position of the first CR or LF at or after begin_, or end_ when there is none yet.
@@ -75,6 +87,7 @@ class LineReader {
 
   File& file_;
   CtrlZ ctrl_z_;
+  Lines lines_;
   size_t max_capacity_;
   size_t capacity_;
   bool filled_ = false;  // the last read filled the buffer
@@ -84,13 +97,14 @@ class LineReader {
   bool at_end_of_text_ = false;  // end of file or Ctrl-Z reached; nothing more to read
   bool skip_lf_ = false;         // the last line ended with CR at the buffer's end
   char long_line_[kMaxLine];
+  std::string whole_;  // the line of ReadWholeLine
 
   // kEndsTextOnlyAtTheEnd: a line ending in Ctrl-Z (or a line of Ctrl-Z
   // bytes only, which holds nothing to give out) is held, with the empty
   // lines after it, until a line with other bytes shows that the text goes
   // on (all are then given out whole) or the file ends (the held line is
   // given out without its trailing Ctrl-Z bytes, the empty lines not at all).
-  char held_[2][kMaxLine];
+  std::string held_[2];
   int heldSlot_ = 0;
   bool holding_ = false;
   size_t heldSize_ = 0;
