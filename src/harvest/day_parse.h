@@ -13,21 +13,30 @@
 
 namespace lumatrak {
 
+// The system the log selected last before a day: a session of the classic
+// log runs on across midnight, and its transfers and requests before the
+// new day's first address line are booked on that system. Known, or left
+// to the thread that parsed the harvested days before
+// (DayParser::CarryAfterClosedDays).
+struct Carry {
+  bool known = true;
+  std::optional<NodeAddress> address;  // none selected yet
+};
+
 // A harvested day as it is stored: its records in address order (none when
-// no system was met) and its request entries.
+// no system was met) and its request entries; and what the day before it
+// hands on across midnight, which only the store's order can settle: a
+// request pending at the end of the last harvested day waits for the next
+// harvested line, this day's first.
 struct ParsedDay {
   DateTriple day;
   std::vector<DayRecord> records;
   std::string entries;
-};
-
-// The system the log selected last before a day: a session of the classic
-// log runs on across midnight, and its transfers and requests before the
-// new day's first address line are booked on that system. Known, or left
-// to the thread that parsed the harvested days before (its CarryAfter()).
-struct Carry {
-  bool known = true;
-  std::optional<NodeAddress> address;  // none selected yet
+  Carry carryIn;                          // as the day's parse knew it
+  Carry carryOut;                         // what the day leaves to the next
+  std::string firstLineText;              // of its first harvested line
+  std::optional<std::string> pendingOut;  // the request its last line left pending
+  bool readsRequests = false;             // its lines are of a log that has requests
 };
 
 // Learns an unknown carry: waits for the days parsed on the other thread.
@@ -48,6 +57,7 @@ struct DayParse {
     state.currentDay = day;
     state.requestPending = false;
     carryIn = carry;
+    readsRequests = false;
   }
   // The system a line before the day's first address line is booked on;
   // nullptr when the log selected none before the day.
@@ -64,6 +74,11 @@ struct DayParse {
   void EndInto(ParsedDay& out) {
     out.records = tally.Records();
     out.entries = requests.TakeDay();
+    out.carryIn = carryIn;
+    out.carryOut = CarryOut();
+    out.firstLineText = firstLineText;
+    out.readsRequests = readsRequests;
+    if (state.requestPending) out.pendingOut = state.requestedText;
     tally.Clear();
   }
   // Exchanges the open days of two.
@@ -71,6 +86,8 @@ struct DayParse {
     std::swap(tally, other.tally);
     std::swap(state, other.state);
     std::swap(carryIn, other.carryIn);
+    std::swap(firstLineText, other.firstLineText);
+    std::swap(readsRequests, other.readsRequests);
     std::string entries = requests.TakeDay();
     requests.AddTaken(other.requests.TakeDay());
     other.requests.AddTaken(entries);
@@ -80,6 +97,9 @@ struct DayParse {
   HarvestState state;  // the day (currentDay) and the pending request only
   RequestLog requests;
   Carry carryIn;
+  // A classic day's first line text; readsRequests once it is taken.
+  std::string firstLineText;
+  bool readsRequests = false;
   // Where an unknown carry is learnt; only the reading thread's day has one.
   CarryResolver* resolver = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "store/format.h"
@@ -208,7 +209,32 @@ bool DayScan::IsBlocked(const DateTriple& d) const {
   return std::find(blocked_.begin(), blocked_.end(), d) != blocked_.end();
 }
 
+void DayScan::ContinueFromDayBefore(ParsedDay& parsed) {
+  const std::optional<NodeAddress> carried =
+      parsed.carryIn.known ? parsed.carryIn.address : storedCarry_;
+  storedCarry_ = parsed.carryOut.known ? parsed.carryOut.address : carried;
+  if (!parsed.readsRequests) return;  // a binkd day: a pending request waits on
+  const std::optional<std::string> pending = std::exchange(storedPending_, parsed.pendingOut);
+  if (!pending || !carried) return;
+  HarvestState state;
+  state.currentDay = parsed.day;
+  state.requestPending = true;
+  state.requestedText = *pending;
+  if (!FollowUpMatches(parsed.firstLineText, state)) return;
+  parsed.entries.insert(0, FollowUpEntry(parsed.firstLineText, state, *carried));
+  // The request's system is one of the day's, if only by it.
+  const auto at = std::lower_bound(
+      parsed.records.begin(), parsed.records.end(), *carried,
+      [](const DayRecord& record, const NodeAddress& address) { return record.address < address; });
+  if (at == parsed.records.end() || at->address != *carried) {
+    DayRecord record;
+    record.address = *carried;
+    parsed.records.insert(at, record);
+  }
+}
+
 void DayScan::StoreDay(ParsedDay& parsed) {
+  ContinueFromDayBefore(parsed);
   const DateTriple day = parsed.day;
   if (IsBlocked(day)) return;
   if (parsed.records.empty()) {

@@ -124,6 +124,9 @@ class DayScan : public CarryResolver {
   // Stores the ended days, the oldest first.
   void StoreEndedDays(size_t keep = 0);
   void StoreDay(ParsedDay& parsed);
+  // Settles what the day before hands on to `parsed`, in the order of the
+  // log: a request it left pending, followed up by this day's first line.
+  void ContinueFromDayBefore(ParsedDay& parsed);
   void StartDay(const DateTriple& d);
   bool IsDayEnded(const DateTriple& d) const;
   // Takes the store's lock before the first write. Another harvest may have
@@ -148,7 +151,11 @@ class DayScan : public CarryResolver {
   std::vector<int> savedYears_;  // years whose index the store's thread saves
   std::vector<DateTriple> blocked_;
   bool blockNext_ = false;
-  Carry carry_;                 // what the next day opened starts with
+  Carry carry_;  // what the next day opened starts with
+  // The same as the days are stored, after the last one stored, and the
+  // request left pending then.
+  std::optional<NodeAddress> storedCarry_;
+  std::optional<std::string> storedPending_;
   DayParse day_;                // the open day, when parsed here
   std::deque<EndedDay> ended_;  // ended, not yet stored
   DayParser::ParseLine parseLine_ = nullptr;

@@ -93,8 +93,8 @@ void RequestLog::Close() {
   writer_.reset();
 }
 
-void AppendRequestEntry(RequestLog& log, const NodeAddress& address, std::string_view requestedText,
-                        std::string_view sizeText, const DateTriple& day) {
+std::string RequestEntry(const NodeAddress& address, std::string_view requestedText,
+                         std::string_view sizeText, const DateTriple& day) {
   std::string entry;
   entry.append(IntToText(address.zone));
   entry.push_back(':');
@@ -109,7 +109,21 @@ void AppendRequestEntry(RequestLog& log, const NodeAddress& address, std::string
   entry.append(sizeText);
   entry.append(") on ");
   entry.append(DateText(day));
-  log.Append(entry);
+  entry.append("\r\n");
+  return entry;
+}
+
+std::string FollowUpEntry(std::string_view lineText, const HarvestState& state,
+                          const NodeAddress& current) {
+  const std::string& requested = state.requestedText;
+  const size_t at = lineText.find(requested);
+  return RequestEntry(current, requested, SizeText(lineText, at + requested.size()),
+                      state.currentDay);
+}
+
+void AppendRequestEntry(RequestLog& log, const NodeAddress& address, std::string_view requestedText,
+                        std::string_view sizeText, const DateTriple& day) {
+  log.AddTaken(RequestEntry(address, requestedText, sizeText, day));
 }
 
 }  // namespace lumatrak

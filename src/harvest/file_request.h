@@ -71,6 +71,15 @@ bool FollowUpMatches(std::string_view lineText, const HarvestState& state);
 // the line text from its 20th character on. Does nothing for "NONE".
 void FileRequestDetect(std::string_view lineText, HarvestState& state, const RequestLog& log);
 
+// The entry "1:234/56.0 requested ABC(123b) on 3/7/94", with its line end.
+std::string RequestEntry(const NodeAddress& address, std::string_view requestedText,
+                         std::string_view sizeText, const DateTriple& day);
+
+// The entry a pending request makes with the follow-up `lineText` (see
+// FollowUpMatches), for `current`.
+std::string FollowUpEntry(std::string_view lineText, const HarvestState& state,
+                          const NodeAddress& current);
+
 // Appends the entry "1:234/56.0 requested ABC(123b) on 3/7/94" to the log.
 // Failures throw FatalIoError.
 void AppendRequestEntry(RequestLog& log, const NodeAddress& address, std::string_view requestedText,

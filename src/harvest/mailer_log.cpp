@@ -92,6 +92,12 @@ void MailerLog::ParseLine(std::string_view line, DayParse& day) {
       line.size() > kLinePrefix ? line.substr(kLinePrefix) : std::string_view();
   DayTally& tally = day.tally;
   HarvestState& state = day.state;
+  // A request the day before left pending is settled with this line when
+  // the days are stored in order.
+  if (!day.readsRequests) {
+    day.readsRequests = true;
+    day.firstLineText.assign(lineText);
+  }
   if (state.requestPending) {
     if (tally.current() == nullptr && FollowUpMatches(lineText, state)) SelectCarried(day);
     const SystemTally* current = tally.current();

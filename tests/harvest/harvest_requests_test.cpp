@@ -12,13 +12,13 @@ TEST_F(HarvestTest, RequestWaitsAcrossLinesThatAreNotHarvested) {
   EXPECT_EQ(Requests(), "1:234/56.0 requested ABC(123b) on 3/7/94\r\n");
 }
 
-// The follow-up is the first line of a new day, when the flush has left no
-// system to name: the request ends without an entry.
-TEST_F(HarvestTest, RequestPendingAtTheEndOfADayWritesNothing) {
+// The follow-up is the first line of a new day: the session goes on across
+// midnight, and the entry names its system on the new day.
+TEST_F(HarvestTest, RequestPendingAtTheEndOfADayIsFollowedUpOnTheNext) {
   WriteLog({L("03/07/94", "1:234/56 connected"), L("03/07/94", "File(s) requested: ABC"),
-            L("03/08/94", "1:234/56 sends ABC (5b)"), L("03/08/94", "ABC (6b)")});
+            L("03/08/94", "2:2/2 sends ABC (5b)"), L("03/08/94", "ABC (6b)")});
   Harvest();
-  EXPECT_FALSE(fs_.Exists("FREQ.LST"));
+  EXPECT_EQ(Requests(), "1:234/56.0 requested ABC(5b) on 3/8/94\r\n");
 }
 
 TEST_F(HarvestTest, RequestOnTheLastHarvestedLineIsDropped) {
