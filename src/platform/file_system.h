@@ -11,6 +11,13 @@
 
 namespace lumatrak {
 
+// Held while the harvest changes the store, or while a run changes a file
+// that others append to; released when destroyed.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 enum class OpenMode {
   kRead,       // an existing file, for reading
   kReadWrite,  // an existing file, for reading and writing
@@ -46,12 +53,12 @@ class File {
   // The local date of the file's last change; nullopt for a standard stream,
   // which has none. Throws FatalIoError.
   virtual std::optional<CalendarDate> ModificationDate() { return std::nullopt; }
-};
 
-// Held while the harvest changes the store; released when destroyed.
-class FileLock {
- public:
-  virtual ~FileLock() = default;
+  // Waits for an exclusive advisory lock on this open file, held until the
+  // returned object goes: runs that append to one file take it around every
+  // change, so that none cuts what another has just written. A standard
+  // stream, and a file no other process sees, need none. Throws FatalIoError.
+  virtual std::unique_ptr<FileLock> Lock() { return std::make_unique<FileLock>(); }
 };
 
 // What an open found out, whether it worked or not.

@@ -127,6 +127,8 @@ class PosixFile : public File {
 
   const std::string& name() const override { return name_; }
 
+  std::unique_ptr<FileLock> Lock() override;
+
   std::optional<CalendarDate> ModificationDate() override {
     if (standard_) return std::nullopt;
     struct stat st;
@@ -155,6 +157,24 @@ class PosixFileLock : public FileLock {
  private:
   int fd_;
 };
+
+// A lock on a file that stays open after it: released, not closed.
+class HeldFileLock : public FileLock {
+ public:
+  explicit HeldFileLock(int fd) : fd_(fd) {}
+  ~HeldFileLock() override { ::flock(fd_, LOCK_UN); }
+
+ private:
+  int fd_;
+};
+
+std::unique_ptr<FileLock> PosixFile::Lock() {
+  if (standard_) return std::make_unique<FileLock>();
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) Fail("lock");
+  }
+  return std::make_unique<HeldFileLock>(fd_);
+}
 
 // The flags of a mode, apart from creating a missing file.
 int OpenFlags(OpenMode mode) {
