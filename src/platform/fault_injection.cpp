@@ -165,7 +165,7 @@ void FaultInjectingFileSystem::MaybePause(FileOp op, const std::string& file) {
 
 std::unique_ptr<File> FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode,
                                                      OpenOutcome* outcome) {
-  const FileOp op = mode == OpenMode::kCreate ? FileOp::kCreate : FileOp::kOpen;
+  const FileOp op = CreatesAnew(mode) ? FileOp::kCreate : FileOp::kOpen;
   if (const int injected = Count(op)) {
     outcome->error = injected;
     return nullptr;

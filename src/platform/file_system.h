@@ -24,7 +24,15 @@ enum class OpenMode {
   kCreate,     // created, or emptied when it exists; reading and writing
   kUpdate,     // reading and writing at any position; created empty when missing
   kAppend,     // reading anywhere, every write at the end; created empty when missing
+  // As kCreate, for a temporary file that the run renames or removes: should
+  // SIGTERM, SIGINT or SIGHUP end the run before that, it is removed.
+  kCreateTemporary,
 };
+
+// Whether a mode creates the file anew, emptying one that is there.
+inline bool CreatesAnew(OpenMode mode) {
+  return mode == OpenMode::kCreate || mode == OpenMode::kCreateTemporary;
+}
 
 // An open file. Every failure throws FatalIoError naming the file; nothing
 // returns an error code. An empty name stands for a standard stream, which
