@@ -83,7 +83,7 @@ std::string UsageText() {
   text += "\nExit status:\n";
   for (const ExitCodeMeaning& code : kExitCodes) {
     std::string number = std::to_string(code.first);
-    if (code.last != code.first) number += "-" + std::to_string(code.last);
+    if (code.last != code.first) number.append("-").append(std::to_string(code.last));
     text += "  " + number;
     text.append(kMeaningColumn - 2 - number.size(), ' ');
     AppendWrapped(text, code.meaning, kMeaningColumn);

@@ -54,7 +54,7 @@ using CodeList = std::vector<std::pair<std::string, std::string>>;  // code, mea
 
 std::string CodeText(const ExitCodeMeaning& code) {
   std::string text = std::to_string(code.first);
-  if (code.last != code.first) text += "-" + std::to_string(code.last);
+  if (code.last != code.first) text.append("-").append(std::to_string(code.last));
   return text;
 }
 
@@ -153,8 +153,8 @@ TEST(DocumentationTest, HelpGivesTheProgramsExitCodes) {
   ASSERT_EQ(help.exit_code, 0);
   const std::string text = Plain(help.out);
   for (const ExitCodeMeaning& code : kExitCodes) {
-    EXPECT_NE(text.find(" " + CodeText(code) + " " + code.meaning), std::string::npos)
-        << CodeText(code);
+    const std::string entry = CodeText(code).append(" ").append(code.meaning);
+    EXPECT_NE(text.find(" " + entry), std::string::npos) << CodeText(code);
   }
 }
 

@@ -68,7 +68,8 @@ bool Ended(int pid) {
 // Whether process `pid` waits for a flock another process holds.
 bool WaitsForAFileLock(int pid) {
   std::ifstream locks("/proc/locks");
-  const std::string waiter = " " + std::to_string(pid) + " ";
+  std::string waiter = " ";  // the pid as a field of its own
+  waiter.append(std::to_string(pid)).append(" ");
   for (std::string line; std::getline(locks, line);) {
     if (line.find(" -> FLOCK ") != std::string::npos && line.find(waiter) != std::string::npos) {
       return true;
