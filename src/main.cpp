@@ -12,7 +12,7 @@
 #include "run/program.h"
 
 int main(int argc, char** argv) {
-  lumatrak::TakeTerminationSignals();  // before any thread starts
+  const lumatrak::TerminationSignals signals;  // before any thread starts
   std::vector<std::string> args(argv + 1, argv + argc);
   lumatrak::TerminalConsole console;
   lumatrak::PosixFileSystem real_fs;

@@ -1,10 +1,9 @@
 #include "platform/termination_signals.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace lumatrak {
@@ -21,18 +20,15 @@ Registry& TheRegistry() {
   return *registry;
 }
 
-sigset_t terminationSignals;
+std::atomic<bool> stopping = false;
 
-void* TakeOneSignal(void*) {
-  int signal = 0;
-  while (sigwait(&terminationSignals, &signal) != 0) {
-  }
+// Removes the temporary files and ends the program by `signal`.
+[[noreturn]] void EndBy(int signal) {
   // The guard is kept to the end: no temporary file is made after this.
   Registry& registry = TheRegistry();
   registry.mutex.lock();
   for (const std::string& path : registry.paths) ::unlink(path.c_str());
-  // Ended by the signal itself, as without this thread: the default action,
-  // delivered to this thread alone once unblocked here.
+  // The default action, delivered to this thread alone once unblocked here.
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -45,24 +41,45 @@ void* TakeOneSignal(void*) {
   _exit(128 + signal);  // not reached
 }
 
+void* TakeSignals(void* signals) {
+  for (;;) {
+    siginfo_t info{};
+    const int signal = sigwaitinfo(static_cast<const sigset_t*>(signals), &info);
+    if (signal < 0) continue;  // EINTR
+    // The program's own call to stop (sent by this process; glibc reports
+    // a signal to a thread as SI_USER), not a signal from outside.
+    if (stopping && info.si_pid == getpid()) return nullptr;
+    EndBy(signal);
+  }
+}
+
 }  // namespace
 
-void TakeTerminationSignals() {
-  sigemptyset(&terminationSignals);
+TerminationSignals::TerminationSignals() {
+  sigemptyset(&signals_);
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     struct sigaction current {};
     if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-      sigaddset(&terminationSignals, signal);
+      sigaddset(&signals_, signal);
     }
   }
-  if (pthread_sigmask(SIG_BLOCK, &terminationSignals, nullptr) != 0) return;
-  pthread_t thread;
-  if (pthread_create(&thread, nullptr, TakeOneSignal, nullptr) != 0) {
-    // Without the thread the signals act as they would have.
-    pthread_sigmask(SIG_UNBLOCK, &terminationSignals, nullptr);
-    return;
+  if (pthread_sigmask(SIG_BLOCK, &signals_, nullptr) != 0) return;
+  started_ = pthread_create(&thread_, nullptr, TakeSignals, &signals_) == 0;
+  // Without the thread the signals act as they would have.
+  if (!started_) pthread_sigmask(SIG_UNBLOCK, &signals_, nullptr);
+}
+
+TerminationSignals::~TerminationSignals() {
+  if (!started_) return;
+  stopping = true;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    if (sigismember(&signals_, signal) == 1) {
+      pthread_kill(thread_, signal);
+      break;
+    }
   }
-  pthread_detach(thread);
+  pthread_join(thread_, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &signals_, nullptr);
 }
 
 std::unique_lock<std::mutex> TemporaryFiles::Guard() {

@@ -129,6 +129,7 @@ TEST_F(TerminationSignalTest, EndsByTheSignalAndLeavesNoTemporaryFile) {
       EXPECT_NE(store_->Read(output), kOldFile);
     } else {
       EXPECT_EQ(r.signal, c.signal) << "exit code " << r.exit_code << ": " << r.err;
+      EXPECT_EQ(r.err, "");
       EXPECT_EQ(store_->Read(output), kOldFile);
     }
     EXPECT_FALSE(AnyTemporary());
