@@ -7,10 +7,12 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/posix_file_system.h"
+#include "platform/termination_signals.h"
 #include "platform/test_hooks.h"
 #include "run/program.h"
 
 int main(int argc, char** argv) {
+  const lumatrak::TerminationSignals signals;  // before any thread starts
   std::vector<std::string> args(argv + 1, argv + argc);
   lumatrak::TerminalConsole console;
   lumatrak::PosixFileSystem real_fs;

@@ -17,7 +17,7 @@ namespace lumatrak {
 // setting ("" is standard output, "NONE" turns the feature off). The
 // entries of the day being harvested are kept apart until the day is
 // stored (CommitDay) or given up (DropDay); the file is opened for
-// appending (created when missing, a trailing Ctrl-Z cut) at the first
+// appending (created when missing, an end-of-file mark cut) at the first
 // committed entry and stays open for the harvest. Entries reach the disk at
 // Flush(), which the harvest calls before every index save, so a saved
 // index never names a day whose entries are not on disk, and a stop before

@@ -3,16 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace lumatrak {
+#include "platform/exit_codes.h"
 
-// Exit codes for failures the operating system does not number. Linux errno
-// values stay below 134, so these never collide with one.
-inline constexpr int kExitShortYearIndex = 150;
-inline constexpr int kExitShortDayData = 151;
-inline constexpr int kExitBadIndexEntry = 152;
-inline constexpr int kExitAmbiguousStoreFile = 153;
-inline constexpr int kExitDamagedCompressedLog = 154;
-inline constexpr int kExitLogChanged = 155;
+namespace lumatrak {
 
 // The one error path of the program: thrown where a file operation fails,
 // caught only in main, which prints what() and exits with number().

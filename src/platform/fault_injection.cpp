@@ -19,6 +19,7 @@ class FaultInjectingFile : public File {
   }
 
   void Write(const char* data, size_t n) override {
+    fs_.MaybePause(FileOp::kWrite, name());
     if (const int error = fs_.Count(FileOp::kWrite)) {
       base_->Write(data, n / 2);
       throw FatalIoError::FromErrno(name(), "write", error);
@@ -47,6 +48,7 @@ class FaultInjectingFile : public File {
   }
 
   void Close() override {
+    fs_.MaybePause(FileOp::kClose, name());
     const int error = fs_.Count(FileOp::kClose);
     base_->Close();
     if (error) throw FatalIoError::FromErrno(name(), "close", error);
@@ -59,8 +61,12 @@ class FaultInjectingFile : public File {
     return base_->ModificationDate();
   }
 
+  // Taken as it is, like the store's lock.
+  std::unique_ptr<FileLock> Lock() override { return base_->Lock(); }
+
  private:
   void Check(FileOp op, const char* what, const std::string& cut = std::string()) {
+    fs_.MaybePause(op, name());
     if (DeferredFileOps* deferred = DeferredFileOps::Current()) {
       deferred->Record(fs_, op, name(), what);
       return;
@@ -139,9 +145,36 @@ int FaultInjectingFileSystem::Count(FileOp op, const std::string& file) {
   return 0;
 }
 
+std::optional<PausePlan> ParsePausePlan(const std::string& text) {
+  const size_t first = text.find(':');
+  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+  if (second == std::string::npos || second + 1 == text.size()) return std::nullopt;
+  const std::optional<FileOp> op = FileOpFromName(text.substr(0, first));
+  if (!op) return std::nullopt;
+  try {
+    size_t used = 0;
+    const std::string k_text = text.substr(first + 1, second - first - 1);
+    const long k = std::stol(k_text, &used);
+    if (used != k_text.size() || k < 1) return std::nullopt;
+    return PausePlan{*op, k, text.substr(second + 1)};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void FaultInjectingFileSystem::MaybePause(FileOp op, const std::string& file) {
+  if (!pausePlan_ || pausePlan_->op != op) return;
+  const size_t slash = file.rfind('/');
+  const std::string_view last = slash == std::string::npos
+                                    ? std::string_view(file)
+                                    : std::string_view(file).substr(slash + 1);
+  if (last.substr(0, pausePlan_->prefix.size()) != pausePlan_->prefix) return;
+  if (pauseCalls_.fetch_add(1) + 1 == pausePlan_->k) pause_();
+}
+
 std::unique_ptr<File> FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode,
                                                      OpenOutcome* outcome) {
-  const FileOp op = mode == OpenMode::kCreate ? FileOp::kCreate : FileOp::kOpen;
+  const FileOp op = CreatesAnew(mode) ? FileOp::kCreate : FileOp::kOpen;
   if (const int injected = Count(op)) {
     outcome->error = injected;
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,17 @@ struct FaultPlan {
 // Parses "op:k:errno", e.g. "write:3:28", or "read:k:cut"; nullopt when it
 // does not read.
 std::optional<FaultPlan> ParseFaultPlan(const std::string& text);
+
+// Make the k-th call (counted from 1) of `op` on a file whose name (its last
+// part) starts with `prefix` wait for a test to act, before it is made.
+struct PausePlan {
+  FileOp op;
+  long k;
+  std::string prefix;
+};
+
+// Parses "op:k:prefix", e.g. "write:2:x.csv."; nullopt when it does not read.
+std::optional<PausePlan> ParsePausePlan(const std::string& text);
 
 class FaultInjectingFileSystem;
 
@@ -77,6 +89,11 @@ class FaultInjectingFileSystem : public FileSystem {
   explicit FaultInjectingFileSystem(FileSystem& base) : base_(base) {}
 
   void Arm(const FaultPlan& plan) { plan_ = plan; }
+  // Calls `pause` on the thread of the call the plan names, before that call.
+  void ArmPause(const PausePlan& plan, std::function<void()> pause) {
+    pausePlan_ = plan;
+    pause_ = std::move(pause);
+  }
   bool fired() const { return fired_; }
   long Calls(FileOp op) const { return calls_[static_cast<int>(op)].load(); }
 
@@ -96,10 +113,15 @@ class FaultInjectingFileSystem : public FileSystem {
   // Counts a call of `op`; returns the errno to fail it with, or 0. A cut
   // planned for this call is made here, on `file`, and 0 returned.
   int Count(FileOp op, const std::string& file = std::string());
+  // Pauses a call of `op` on `file` when the pause plan names it.
+  void MaybePause(FileOp op, const std::string& file);
 
  private:
   FileSystem& base_;
   std::optional<FaultPlan> plan_;
+  std::optional<PausePlan> pausePlan_;
+  std::function<void()> pause_;
+  std::atomic<long> pauseCalls_ = 0;
   // Outputs are written, and reports merged, by more than one thread.
   std::atomic<bool> fired_ = false;
   std::array<std::atomic<long>, kFileOpCount> calls_{};

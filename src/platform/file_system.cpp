@@ -9,7 +9,7 @@ namespace {
 
 [[noreturn]] void OpenFailed(const std::string& name, OpenMode mode, const OpenOutcome& outcome) {
   const bool writing = mode != OpenMode::kRead;
-  const bool creating = mode == OpenMode::kCreate || (writing && outcome.created);
+  const bool creating = CreatesAnew(mode) || (writing && outcome.created);
   const std::string& used = outcome.path.empty() ? name : outcome.path;
   throw FatalIoError::FromErrno(DisplayName(used, writing), creating ? "create" : "open",
                                 outcome.error);

@@ -11,13 +11,28 @@
 
 namespace lumatrak {
 
+// Held while the harvest changes the store, or while a run changes a file
+// that others append to; released when destroyed.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 enum class OpenMode {
   kRead,       // an existing file, for reading
   kReadWrite,  // an existing file, for reading and writing
   kCreate,     // created, or emptied when it exists; reading and writing
   kUpdate,     // reading and writing at any position; created empty when missing
   kAppend,     // reading anywhere, every write at the end; created empty when missing
+  // As kCreate, for a temporary file that the run renames or removes: should
+  // SIGTERM, SIGINT or SIGHUP end the run before that, it is removed.
+  kCreateTemporary,
 };
+
+// Whether a mode creates the file anew, emptying one that is there.
+inline bool CreatesAnew(OpenMode mode) {
+  return mode == OpenMode::kCreate || mode == OpenMode::kCreateTemporary;
+}
 
 // An open file. Every failure throws FatalIoError naming the file; nothing
 // returns an error code. An empty name stands for a standard stream, which
@@ -46,12 +61,12 @@ class File {
   // The local date of the file's last change; nullopt for a standard stream,
   // which has none. Throws FatalIoError.
   virtual std::optional<CalendarDate> ModificationDate() { return std::nullopt; }
-};
 
-// Held while the harvest changes the store; released when destroyed.
-class FileLock {
- public:
-  virtual ~FileLock() = default;
+  // Waits for an exclusive advisory lock on this open file, held until the
+  // returned object goes: runs that append to one file take it around every
+  // change, so that none cuts what another has just written. A standard
+  // stream, and a file no other process sees, need none. Throws FatalIoError.
+  virtual std::unique_ptr<FileLock> Lock() { return std::make_unique<FileLock>(); }
 };
 
 // What an open found out, whether it worked or not.

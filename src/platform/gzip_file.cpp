@@ -43,7 +43,12 @@ size_t GzipFile::Read(char* buffer, size_t n) {
       stream_.avail_in = static_cast<uInt>(got);
     }
     if (between_members_) {
-      // More bytes after a member: they must be another member.
+      // Zero bytes after a member are padding that ends the file, as gzip
+      // reads them; any other byte must start another member.
+      if (*stream_.next_in == 0) {
+        SkipPadding();
+        return 0;
+      }
       inflateReset(&stream_);
       between_members_ = false;
     }
@@ -59,6 +64,20 @@ size_t GzipFile::Read(char* buffer, size_t n) {
   const size_t got = wanted - stream_.avail_out;
   position_ += got;
   return got;
+}
+
+void GzipFile::SkipPadding() {
+  for (;;) {
+    const Bytef* const begin = stream_.next_in;
+    if (std::any_of(begin, begin + stream_.avail_in, [](Bytef c) { return c != 0; })) {
+      Damaged("bytes after the zero padding");
+    }
+    stream_.avail_in = 0;
+    const size_t got = compressed_->Read(reinterpret_cast<char*>(input_.get()), kInputBuffer);
+    if (got == 0) return;
+    stream_.next_in = input_.get();
+    stream_.avail_in = static_cast<uInt>(got);
+  }
 }
 
 void GzipFile::Restart() {

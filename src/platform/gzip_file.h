@@ -11,9 +11,11 @@ namespace lumatrak {
 // Reads a gzip-compressed file as the text it holds, a stream at a time: the
 // compressed file is only read, and memory stays at the inflater's window and
 // one input buffer, however large the file. Members written one after another
-// (as `gzip -c a >> b.gz` leaves them) read as one text. Damaged data, a file
-// cut short (an empty one too) and any bytes after the last member that do not
-// start a member throw FatalIoError with kExitDamagedCompressedLog.
+// (as `gzip -c a >> b.gz` leaves them) read as one text, and zero bytes after
+// the last member (the padding some tools add) end it, as gzip reads them.
+// Damaged data, a file cut short (an empty one too) and any other bytes after
+// a member that do not start a member throw FatalIoError with
+// kExitDamagedCompressedLog.
 class GzipFile : public File {
  public:
   explicit GzipFile(std::unique_ptr<File> compressed);
@@ -38,6 +40,8 @@ class GzipFile : public File {
 
  private:
   [[noreturn]] void Damaged(const char* what);
+  // Reads the zero bytes that pad the file to its end; throws at any other.
+  void SkipPadding();
   void Restart();
 
   std::unique_ptr<File> compressed_;

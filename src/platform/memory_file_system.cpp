@@ -108,10 +108,10 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode m
       outcome->error = ENOENT;
       return nullptr;
     }
-    outcome->created = mode != OpenMode::kCreate;
+    outcome->created = !CreatesAnew(mode);
     it = files_.emplace(path, std::make_shared<std::string>()).first;
     journal_.push_back("create " + path);
-  } else if (mode == OpenMode::kCreate) {
+  } else if (CreatesAnew(mode)) {
     it->second->clear();
   }
   const auto date = dates_.find(path);

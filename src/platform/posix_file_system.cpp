@@ -12,6 +12,7 @@
 
 #include "platform/fatal_io_error.h"
 #include "platform/name_resolution.h"
+#include "platform/termination_signals.h"
 
 namespace lumatrak {
 namespace {
@@ -127,6 +128,8 @@ class PosixFile : public File {
 
   const std::string& name() const override { return name_; }
 
+  std::unique_ptr<FileLock> Lock() override;
+
   std::optional<CalendarDate> ModificationDate() override {
     if (standard_) return std::nullopt;
     struct stat st;
@@ -156,6 +159,24 @@ class PosixFileLock : public FileLock {
   int fd_;
 };
 
+// A lock on a file that stays open after it: released, not closed.
+class HeldFileLock : public FileLock {
+ public:
+  explicit HeldFileLock(int fd) : fd_(fd) {}
+  ~HeldFileLock() override { ::flock(fd_, LOCK_UN); }
+
+ private:
+  int fd_;
+};
+
+std::unique_ptr<FileLock> PosixFile::Lock() {
+  if (standard_) return std::make_unique<FileLock>();
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) Fail("lock");
+  }
+  return std::make_unique<HeldFileLock>(fd_);
+}
+
 // The flags of a mode, apart from creating a missing file.
 int OpenFlags(OpenMode mode) {
   switch (mode) {
@@ -165,6 +186,7 @@ int OpenFlags(OpenMode mode) {
     case OpenMode::kUpdate:
       return O_RDWR;
     case OpenMode::kCreate:
+    case OpenMode::kCreateTemporary:
       return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::kAppend:
       return O_RDWR | O_APPEND;
@@ -211,6 +233,10 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& name, OpenMode mo
   }
   outcome->path = Resolve(name);
   const std::string& path = outcome->path;
+  // A temporary file is made and listed for removal in one step (see
+  // TemporaryFiles).
+  std::unique_lock<std::mutex> temporaries;
+  if (mode == OpenMode::kCreateTemporary) temporaries = TemporaryFiles::Guard();
   const int fd = CreatesWhenMissing(mode) ? OpenOrCreate(path, OpenFlags(mode), &outcome->created)
                                           : OpenRetrying(path, OpenFlags(mode));
   if (fd < 0) {
@@ -223,6 +249,7 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& name, OpenMode mo
     outcome->error = EISDIR;
     return nullptr;
   }
+  if (mode == OpenMode::kCreateTemporary) TemporaryFiles::Add(path);
   return std::make_unique<PosixFile>(fd, path, false);
 }
 
@@ -272,12 +299,19 @@ std::unique_ptr<File> PosixFileSystem::CreateScratch(const std::string& label, i
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::string source = Resolve(from);
   const std::string target = Resolve(to);
+  const std::unique_lock<std::mutex> temporaries = TemporaryFiles::Guard();
   if (::rename(source.c_str(), target.c_str()) != 0) {
     throw FatalIoError::FromErrno(target, "replace", errno);
   }
+  TemporaryFiles::Drop(source);
 }
 
-void PosixFileSystem::Remove(const std::string& name) { ::unlink(Resolve(name).c_str()); }
+void PosixFileSystem::Remove(const std::string& name) {
+  const std::string path = Resolve(name);
+  const std::unique_lock<std::mutex> temporaries = TemporaryFiles::Guard();
+  ::unlink(path.c_str());
+  TemporaryFiles::Drop(path);
+}
 
 void PosixFileSystem::SyncDirectoryOf(const std::string& name) {
   const std::string dir = DirectoryOf(Resolve(name));

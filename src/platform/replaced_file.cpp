@@ -42,7 +42,8 @@ ReplacedFile::ReplacedFile(FileSystem& fs, const std::string& name, uint64_t syn
       temporary_(name.empty() ? "" : TemporaryNameFor(name)),
       syncEvery_(syncEvery) {
   try {
-    file_ = OpenOrStop(fs_, temporary_, OpenMode::kCreate);
+    file_ = OpenOrStop(fs_, temporary_,
+                       temporary_.empty() ? OpenMode::kCreate : OpenMode::kCreateTemporary);
   } catch (...) {
     // A create that failed half-way may have left the file.
     if (!temporary_.empty()) fs_.Remove(temporary_);

@@ -15,8 +15,9 @@ namespace lumatrak {
 // An output file replaced whole: written to a temporary file beside it
 // (the name, a tag of this run's own and ".tmp"), forced to the disk,
 // renamed over the name, and the directory forced too. Whatever fails, and
-// whenever the object goes before Commit, the temporary is removed: the
-// name holds the previous file or the new one, never a part of one. The
+// whenever the object goes before Commit, the temporary is removed, also
+// when SIGTERM, SIGINT or SIGHUP ends the run (OpenMode::kCreateTemporary):
+// the name holds the previous file or the new one, never a part of one. The
 // name "" is standard output, written straight through and never forced to
 // the disk.
 //

@@ -1,11 +1,28 @@
 #include "platform/test_hooks.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace lumatrak {
+namespace {
+
+// Makes the flag file, then waits until the test removes it (or a minute
+// has passed, so that a test that fails leaves no run waiting for good).
+void WaitForTest(const std::string& flag) {
+  std::ofstream(flag) << "paused\n";
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (::access(flag.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
 
 TestHooks::TestHooks(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock) {
 #ifdef LUMATRAK_TEST_HOOKS
@@ -13,6 +30,14 @@ TestHooks::TestHooks(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock) {
     if (const std::optional<FaultPlan> plan = ParseFaultPlan(fault)) {
       faults_ = std::make_unique<FaultInjectingFileSystem>(fs_);
       faults_->Arm(*plan);
+    }
+  }
+  const char* pause = std::getenv("LUMATRAK_PAUSE");
+  const char* flag = std::getenv("LUMATRAK_PAUSE_FLAG");
+  if (pause != nullptr && flag != nullptr) {
+    if (const std::optional<PausePlan> plan = ParsePausePlan(pause)) {
+      if (!faults_) faults_ = std::make_unique<FaultInjectingFileSystem>(fs_);
+      faults_->ArmPause(*plan, [flag = std::string(flag)] { WaitForTest(flag); });
     }
   }
   if (const char* today = std::getenv("LUMATRAK_TODAY")) {

@@ -13,7 +13,10 @@ namespace lumatrak {
 // that learns whether it fired), fix the date (LUMATRAK_TODAY=yyyy-mm-dd)
 // and make the monotonic clock advance n milliseconds at every reading
 // (LUMATRAK_CLOCK_STEP_MS=n), so that every interval the program waits for
-// seems to have passed. Release builds compile this to a pass-through.
+// seems to have passed. LUMATRAK_PAUSE=op:k:prefix makes the k-th call of
+// op on a file whose name starts with prefix wait before it is made: the
+// run creates the file LUMATRAK_PAUSE_FLAG names and goes on once the test
+// has removed it. Release builds compile this to a pass-through.
 class TestHooks {
  public:
   TestHooks(FileSystem& fs, Clock& clock);

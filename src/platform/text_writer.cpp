@@ -1,42 +1,53 @@
 #include "platform/text_writer.h"
 
-#include <cstring>
-
 namespace lumatrak {
 namespace {
 
-constexpr uint64_t kCtrlZWindow = 128;
+constexpr char kCtrlZ = 0x1A;
+constexpr uint64_t kTailBlock = 4096;
 
-// Returns whether the text that is left ends inside a line. The file is in
-// append mode: writes go to its end, wherever the last read left it.
-bool CutTrailingCtrlZ(File& file) {
-  const uint64_t size = file.Size();
-  if (size == 0) return false;
-  const uint64_t window = size < kCtrlZWindow ? size : kCtrlZWindow;
-  const uint64_t start = size - window;
-  // One byte before the window too: when the Ctrl-Z is the window's first
-  // byte, that byte says whether the text left ends a line.
-  const uint64_t from = start > 0 ? start - 1 : 0;
-  char bytes[kCtrlZWindow + 1];
-  const size_t want = static_cast<size_t>(size - from);
+bool EndsText(char c) { return c == kCtrlZ || c == '\r' || c == '\n'; }
+
+// Reads exactly n bytes at `offset`; false when the file holds fewer.
+bool ReadAt(File& file, uint64_t offset, char* bytes, size_t n) {
+  file.Seek(offset);
   size_t have = 0;
-  file.Seek(from);
-  while (have < want) {
-    const size_t got = file.Read(bytes + have, want - have);
-    if (got == 0) break;
+  while (have < n) {
+    const size_t got = file.Read(bytes + have, n - have);
+    if (got == 0) return false;
     have += got;
   }
-  const char* const tail = bytes + (start - from);
-  uint64_t end = from + have;
-  if (have > start - from) {
-    if (const void* z = std::memchr(tail, 0x1A, have - (start - from))) {
-      end = start + static_cast<uint64_t>(static_cast<const char*>(z) - tail);
-      file.Truncate(end);
+  return true;
+}
+
+// Cuts off an end-of-file mark: the first Ctrl-Z of the run of Ctrl-Z bytes
+// and line ends that closes the file, with the rest of that run. Only that
+// run is ever cut, never a byte of a line, and the caller holds the file's
+// lock, so no other run appends between the reading and the cut. Returns
+// whether the text left ends inside a line. The file is in append mode:
+// writes go to its end, wherever the last read left it.
+bool CutEndOfFileMark(File& file) {
+  const uint64_t size = file.Size();
+  uint64_t runStart = size;  // where the closing run of Ctrl-Z and line ends begins
+  uint64_t mark = size;      // its first Ctrl-Z; `size` while none is found
+  char bytes[kTailBlock];
+  bool runEnded = false;
+  while (runStart > 0 && !runEnded) {
+    const uint64_t from = runStart > kTailBlock ? runStart - kTailBlock : 0;
+    const size_t n = static_cast<size_t>(runStart - from);
+    // A file cut short meanwhile by a run that takes no lock: nothing is cut.
+    if (!ReadAt(file, from, bytes, n)) return false;
+    size_t i = n;
+    while (i > 0 && EndsText(bytes[i - 1])) {
+      --i;
+      if (bytes[i] == kCtrlZ) mark = from + i;
     }
+    runEnded = i > 0;
+    runStart = from + i;
   }
-  if (end <= from) return false;
-  const char last = bytes[end - from - 1];
-  return last != '\n' && last != '\r';
+  if (mark < size) file.Truncate(mark);
+  // Left ending where the run starts, the text ends with a byte of a line.
+  return mark > 0 && mark == runStart;
 }
 
 }  // namespace
@@ -52,6 +63,7 @@ void TextWriter::Write(std::string_view text) { pending_.append(text); }
 
 void TextWriter::Flush() {
   if (pending_.empty()) return;
+  const std::unique_ptr<FileLock> lock = shared_ ? file_->Lock() : nullptr;
   file_->Write(pending_.data(), pending_.size());
   pending_.clear();
 }
@@ -72,8 +84,13 @@ TextWriter CreateTextFile(FileSystem& fs, const std::string& name) {
 
 TextWriter AppendTextFile(FileSystem& fs, const std::string& name, bool* created) {
   std::unique_ptr<File> file = OpenOrStop(fs, name, OpenMode::kAppend, created);
-  const bool inside_line = !name.empty() && CutTrailingCtrlZ(*file);
+  bool inside_line = false;
+  if (!name.empty()) {
+    const std::unique_ptr<FileLock> lock = file->Lock();
+    inside_line = CutEndOfFileMark(*file);
+  }
   TextWriter writer(std::move(file));
+  writer.shared_ = !name.empty();
   // A last line cut short (a write that failed half-way) keeps its own line,
   // so that the first line appended now is whole.
   if (inside_line) writer.WriteLine("");

@@ -27,18 +27,23 @@ class TextWriter {
   void Close();
 
  private:
+  friend TextWriter AppendTextFile(FileSystem&, const std::string&, bool*);
+
   std::unique_ptr<File> file_;
   std::string pending_;
+  bool shared_ = false;  // others may append too: every write is made under the file's lock
 };
 
 // Creates (or empties) a text file; "" is standard output. Throws FatalIoError.
 TextWriter CreateTextFile(FileSystem& fs, const std::string& name);
 
-// Opens a text file for appending (every write lands at its end, also when
-// another process appends too), creating it when missing; *created (when
-// given) learns which. A Ctrl-Z in its last 128 bytes is cut off with
-// everything after it, as DOS editors leave one there, and a last line
-// without its line end gets one. "" is standard output. Throws FatalIoError.
+// Opens a text file for appending, creating it when missing; *created (when
+// given) learns which. Other runs may append to the same file: every write
+// lands at its end, made under the file's lock. A Ctrl-Z that nothing but
+// Ctrl-Z bytes and line ends follow is the end-of-file mark DOS editors
+// leave, and is cut off with what follows it; a Ctrl-Z anywhere else is part
+// of its line, as in the log. A last line without its line end gets one.
+// "" is standard output. Throws FatalIoError.
 TextWriter AppendTextFile(FileSystem& fs, const std::string& name, bool* created = nullptr);
 
 }  // namespace lumatrak

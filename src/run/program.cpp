@@ -24,7 +24,7 @@ int RunProgram(const std::vector<std::string>& args, Platform& platform, std::os
     return std::find(args.begin(), args.end(), flag) != args.end();
   };
   if (has("--help")) {
-    out << kUsageText;
+    out << UsageText();
     return 0;
   }
   if (has("--version")) {

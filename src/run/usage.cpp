@@ -1,8 +1,15 @@
 #include "run/usage.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "platform/exit_codes.h"
+
 namespace lumatrak {
 
 const char kVersion[] = LUMATRAK_VERSION;
+
+namespace {
 
 // Kept in step with the manual page; a test checks that both name every option.
 const char kUsageText[] =
@@ -48,5 +55,40 @@ const char kUsageText[] =
     "Files: Lumatrak.CFG (settings, read first), LMTRKyy.IDX and LMTRKyy.DAT\n"
     "(the statistics of year yy). Names are matched ignoring case; a new file\n"
     "gets its name as typed.\n";
+
+// Appends `text` in lines of at most 80 characters that start at column
+// `indent`: the first where the line holds that much already, the others
+// after as many blanks.
+void AppendWrapped(std::string& out, std::string_view text, size_t indent) {
+  const size_t room = 80 - indent;
+  while (!text.empty()) {
+    size_t cut = text.size();
+    if (cut > room) {
+      cut = text.rfind(' ', room);
+      if (cut == std::string_view::npos || cut == 0) cut = text.find(' ');
+      if (cut == std::string_view::npos) cut = text.size();
+    }
+    out.append(text.substr(0, cut));
+    out += '\n';
+    text.remove_prefix(std::min(text.size(), cut + 1));
+    if (!text.empty()) out.append(indent, ' ');
+  }
+}
+
+}  // namespace
+
+std::string UsageText() {
+  constexpr size_t kMeaningColumn = 11;
+  std::string text = kUsageText;
+  text += "\nExit status:\n";
+  for (const ExitCodeMeaning& code : kExitCodes) {
+    std::string number = std::to_string(code.first);
+    if (code.last != code.first) number.append("-").append(std::to_string(code.last));
+    text += "  " + number;
+    text.append(kMeaningColumn - 2 - number.size(), ' ');
+    AppendWrapped(text, code.meaning, kMeaningColumn);
+  }
+  return text;
+}
 
 }  // namespace lumatrak

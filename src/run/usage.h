@@ -1,8 +1,12 @@
 #pragma once
 
+#include <string>
+
 namespace lumatrak {
 
 extern const char kVersion[];
-extern const char kUsageText[];
+
+// The text of --help: the options, the dates, the files and the exit codes.
+std::string UsageText();
 
 }  // namespace lumatrak

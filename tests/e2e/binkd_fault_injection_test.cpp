@@ -166,6 +166,24 @@ TEST_F(BinkdFaultInjectionTest, CompressedLogCutAtEveryLengthStopsAndLosesNothin
   }
 }
 
+// Some tools pad a compressed log with zero bytes: it reads as gzip reads
+// it, and the logs after it are harvested too. Other bytes after the
+// padding are still damage.
+TEST_F(BinkdFaultInjectionTest, ZeroPaddedCompressedLogIsReadWhole) {
+  for (const size_t zeros : {size_t{1}, size_t{4096}, size_t{100000}}) {
+    TempDir dir;
+    Prepare(dir, oldest_ + std::string(zeros, '\0'));
+    const RunResult padded = HarvestAndReport(dir);
+    EXPECT_EQ(padded.exit_code, 0) << zeros << " zeros: " << padded.err;
+    EXPECT_EQ(padded.out, reference_.out) << zeros << " zeros";
+  }
+  TempDir dir;
+  Prepare(dir, oldest_ + std::string(100, '\0') + "x");
+  const RunResult damaged = RunIn(dir, {"-S-", "--log=binkd*"});
+  EXPECT_EQ(damaged.exit_code, kExitDamagedCompressedLog) << damaged.err;
+  EXPECT_NE(damaged.err.find("binkd.2.gz"), std::string::npos) << damaged.err;
+}
+
 TEST_F(BinkdFaultInjectionTest, EveryFaultPointOfStandardInputLosesNothing) {
   // The three logs as one, on standard input, dated from today.
   const std::string input = std::string(kOldest) + kOlder + "\n" + kNewest;

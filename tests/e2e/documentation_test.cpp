@@ -1,11 +1,17 @@
 // The manual page and --help name every option the program accepts, and the
-// program accepts every option they name.
+// program accepts every option they name; the README, the manual page and
+// --help give the program's own list of exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "e2e/e2e.h"
+#include "platform/exit_codes.h"
 #include "settings/settings.h"
 
 namespace lumatrak::testing {
@@ -13,6 +19,69 @@ namespace {
 
 std::string ManualPage() {
   return ReadWholeFile(std::string(LUMATRAK_SOURCE_DIR) + "/docs/lumatrak.1");
+}
+
+std::string Readme() { return ReadWholeFile(std::string(LUMATRAK_SOURCE_DIR) + "/README.md"); }
+
+// Text as read: without Markdown's code marks and roff's font changes and
+// escapes, dashes as "-", every run of blanks and line ends as one blank.
+std::string Plain(std::string text) {
+  const std::pair<std::string_view, std::string_view> replacements[] = {
+      {"`", ""},   {"\\fB", ""}, {"\\fR", ""},   {"\\fI", ""},          {"\\fP", ""},
+      {"\\&", ""}, {"\\-", "-"}, {"\\(en", "-"}, {"\xE2\x80\x93", "-"},
+  };
+  for (const auto& [from, to] : replacements) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+      text.replace(at, from.size(), to);
+      at += to.size();
+    }
+  }
+  return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+// The part of `text` from the line `heading` to the next heading that starts
+// like it (`prefix`).
+std::string Section(const std::string& text, const std::string& heading,
+                    const std::string& prefix) {
+  const size_t start = text.find("\n" + heading + "\n");
+  if (start == std::string::npos) return "";
+  const size_t body = start + heading.size() + 2;
+  const size_t end = text.find("\n" + prefix, body);
+  return text.substr(body, end == std::string::npos ? std::string::npos : end - body);
+}
+
+using CodeList = std::vector<std::pair<std::string, std::string>>;  // code, meaning
+
+std::string CodeText(const ExitCodeMeaning& code) {
+  std::string text = std::to_string(code.first);
+  if (code.last != code.first) text.append("-").append(std::to_string(code.last));
+  return text;
+}
+
+// The rows of the README's table "| code | meaning |".
+CodeList ReadmeExitCodes() {
+  CodeList codes;
+  const std::regex row("\\| ([^|]+) \\| ([^|]+) \\|");
+  const std::string section = Section(Readme(), "## Exit codes", "## ");
+  for (auto it = std::sregex_iterator(section.begin(), section.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    const std::string code = Plain((*it)[1]);
+    if (code == "code" || code.find("---") != std::string::npos) continue;
+    codes.emplace_back(code, Plain((*it)[2]));
+  }
+  return codes;
+}
+
+// The entries of the manual page's EXIT STATUS section: ".TP", ".B code", text.
+CodeList ManualExitCodes() {
+  CodeList codes;
+  const std::string section = Section(ManualPage(), ".SH EXIT STATUS", ".SH ");
+  const std::regex entry("\\.TP\n\\.B ([^\n]+)\n((?:[^.\n][^\n]*\n?)+)");
+  for (auto it = std::sregex_iterator(section.begin(), section.end(), entry);
+       it != std::sregex_iterator(); ++it) {
+    codes.emplace_back(Plain((*it)[1]), Plain((*it)[2]));
+  }
+  return codes;
 }
 
 TEST(DocumentationTest, EveryOptionLetterIsDocumentedInBoth) {
@@ -61,6 +130,58 @@ TEST(DocumentationTest, EveryLongOptionIsDocumentedInBoth) {
     if (name == "help" || name == "version") continue;
     Settings settings;
     EXPECT_TRUE(ApplyLongOption("--" + name + "=x", settings)) << name;
+  }
+}
+
+// Each document gives exactly the program's codes, in its order, each with
+// the program's meaning (the README and the manual may say more after it).
+TEST(DocumentationTest, ReadmeAndManualGiveTheProgramsExitCodes) {
+  for (const auto& [document, codes] :
+       {std::pair{"README", ReadmeExitCodes()}, std::pair{"manual page", ManualExitCodes()}}) {
+    ASSERT_EQ(codes.size(), std::size(kExitCodes)) << document;
+    for (size_t i = 0; i < codes.size(); ++i) {
+      EXPECT_EQ(codes[i].first, CodeText(kExitCodes[i])) << document;
+      EXPECT_EQ(codes[i].second.rfind(kExitCodes[i].meaning, 0), 0u)
+          << document << ", code " << codes[i].first << ": " << codes[i].second;
+    }
+  }
+}
+
+TEST(DocumentationTest, HelpGivesTheProgramsExitCodes) {
+  RunOptions options;
+  const RunResult help = RunBinary(LUMATRAK_BINARY, {"--help"}, options);
+  ASSERT_EQ(help.exit_code, 0);
+  const std::string text = Plain(help.out);
+  for (const ExitCodeMeaning& code : kExitCodes) {
+    const std::string entry = CodeText(code).append(" ").append(code.meaning);
+    EXPECT_NE(text.find(" " + entry), std::string::npos) << CodeText(code);
+  }
+}
+
+// Wherever the README or the manual page gives the exit code of a damaged or
+// cut compressed log, outside the lists too, it is the program's.
+TEST(DocumentationTest, EveryMentionOfACompressedLogsExitCodeIsTheProgramsOwn) {
+  const std::regex code("exit (code|status) ([0-9]+)");
+  for (const auto& [document, text] :
+       {std::pair{"README", Plain(Readme())}, std::pair{"manual page", Plain(ManualPage())}}) {
+    int mentions = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), code);
+         it != std::sregex_iterator(); ++it) {
+      // The sentence, clause or list item around the code.
+      const size_t at = static_cast<size_t>(it->position());
+      size_t from = 0;
+      size_t to = text.size();
+      for (const char* boundary : {". ", "; ", " - "}) {
+        const size_t before = text.rfind(boundary, at);
+        if (before != std::string::npos) from = std::max(from, before);
+        to = std::min(to, text.find(boundary, at));
+      }
+      const std::string sentence = text.substr(from, to - from);
+      if (sentence.find("compressed") == std::string::npos) continue;
+      ++mentions;
+      EXPECT_EQ(std::stoi((*it)[2]), kExitDamagedCompressedLog) << document << ": " << sentence;
+    }
+    EXPECT_GE(mentions, 1) << document;
   }
 }
 

@@ -154,7 +154,9 @@ TEST(AppendRequestEntryTest, AppendsToWhatIsThere) {
       {"created when missing", "<missing>", entry},
       {"kept", "old\r\n", "old\r\n" + entry},
       {"trailing Ctrl-Z cut", "old\r\n\x1A", "old\r\n" + entry},
-      {"Ctrl-Z and what follows cut", "old\r\n\x1Ajunk", "old\r\n" + entry},
+      {"Ctrl-Z and line ends after it cut", "old\r\n\x1A\r\n", "old\r\n" + entry},
+      // A Ctrl-Z with text after it is part of its line, as in the log.
+      {"Ctrl-Z before text kept", "old\r\n\x1Ajunk", "old\r\n\x1Ajunk\r\n" + entry},
       {"Ctrl-Z far from the end kept", "\x1A" + std::string(200, 'a') + "\r\n",
        "\x1A" + std::string(200, 'a') + "\r\n" + entry},
   };

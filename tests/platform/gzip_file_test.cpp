@@ -50,6 +50,27 @@ TEST_F(GzipFileTest, MembersOneAfterAnotherReadAsOneText) {
   EXPECT_EQ(ReadAll(*Open(Gzip("first\n") + Gzip("") + Gzip("second\n"))), "first\nsecond\n");
 }
 
+// Some tools pad a compressed file with zero bytes; gzip reads it whole.
+TEST_F(GzipFileTest, ZeroBytesAfterTheLastMemberEndTheText) {
+  const std::string text = Text(100000);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"one zero byte", Gzip(text) + std::string(1, '\0'), text},
+      {"a block of zeros", Gzip(text) + std::string(512, '\0'), text},
+      {"zeros over several reads of the file", Gzip(text) + std::string(200000, '\0'), text},
+      {"after two members", Gzip("first\n") + Gzip("second\n") + std::string(30, '\0'),
+       "first\nsecond\n"},
+  };
+  for (const auto& c : cases) {
+    for (const size_t chunk : {size_t{1}, size_t{1000}}) {
+      EXPECT_EQ(ReadAll(*Open(c.bytes), chunk), c.text) << c.name << ", reads of " << chunk;
+    }
+  }
+}
+
 TEST_F(GzipFileTest, SeekingBackReadsAgainFromThere) {
   const std::string text = Text(100000);
   auto file = Open(Gzip(text));
@@ -80,10 +101,22 @@ TEST_F(GzipFileTest, CorruptOrTrailingBytesAreDamage) {
   corrupt[corrupt.size() / 2] ^= 0x55;
   std::string wrongCheck = Gzip(Text(5000));
   wrongCheck[wrongCheck.size() - 6] ^= 0x01;  // the CRC of the text
+  const std::string padding(10, '\0');
+  int item = 0;
   for (const std::string& bytes :
-       {corrupt, wrongCheck, Gzip("text\n") + "garbage", std::string("plain text\n")}) {
+       {corrupt, wrongCheck, Gzip("text\n") + "garbage", std::string("plain text\n"),
+        // Padding ends the file: what follows it is damage, a member too.
+        Gzip("text\n") + padding + "garbage", Gzip("text\n") + padding + Gzip("more\n"),
+        // Zero bytes with no member before them are no gzip file.
+        padding}) {
     auto file = Open(bytes);
-    EXPECT_THROW(ReadAll(*file), FatalIoError);
+    try {
+      ReadAll(*file);
+      ADD_FAILURE() << "no error for item " << item;
+    } catch (const FatalIoError& e) {
+      EXPECT_EQ(e.number(), kExitDamagedCompressedLog) << item;
+    }
+    ++item;
   }
 }
 

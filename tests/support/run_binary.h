@@ -22,6 +22,9 @@ struct RunOptions {
   bool detach_terminal = true;             // run in a new session, without /dev/tty
   bool as_nobody = false;                  // when run by root, drop to user nobody
   long address_space_limit = 0;            // RLIMIT_AS in bytes; 0 leaves it as it is
+  // Signals the program starts ignoring (SIGHUP: as under nohup); SIGTERM,
+  // SIGINT and SIGHUP otherwise start with their default action.
+  std::vector<int> ignored_signals;
 };
 
 // Runs a program and waits for it; standard output and error are captured.
