@@ -37,6 +37,7 @@ struct ParsedDay {
   std::string firstLineText;              // of its first harvested line
   std::optional<std::string> pendingOut;  // the request its last line left pending
   bool readsRequests = false;             // its lines are of a log that has requests
+  bool afterDayPassedOver = false;        // a day not harvested came between
 };
 
 // Learns an unknown carry: waits for the days parsed on the other thread.

@@ -175,6 +175,7 @@ void DayScan::EndDay() {
   state_.harvesting = false;
   EndedDay ended{std::make_unique<ParsedDay>(), dayAside_, 0};
   ended.parsed->day = state_.currentDay;
+  ended.parsed->afterDayPassedOver = startsAfterPassedDay_;
   if (dayAside_) {
     ended.ticket = parser_->Close(ended.parsed.get());
     carry_ = {false, std::nullopt};  // the parsing thread learns it
@@ -213,6 +214,7 @@ void DayScan::ContinueFromDayBefore(ParsedDay& parsed) {
   const std::optional<NodeAddress> carried =
       parsed.carryIn.known ? parsed.carryIn.address : storedCarry_;
   storedCarry_ = parsed.carryOut.known ? parsed.carryOut.address : carried;
+  if (parsed.afterDayPassedOver) storedPending_.reset();
   if (!parsed.readsRequests) return;  // a binkd day: a pending request waits on
   const std::optional<std::string> pending = std::exchange(storedPending_, parsed.pendingOut);
   if (!pending || !carried) return;
@@ -291,7 +293,13 @@ void DayScan::StartDay(const DateTriple& d) {
   if (IsDayEnded(d)) StoreEndedDays();
   state_.harvesting = !IsDayStored(d.month, d.day) && !IsBlocked(d);
   state_.currentDay = d;
-  if (!state_.harvesting) return;
+  if (!state_.harvesting) {
+    // A request is followed up by the log's next day, not by one a later
+    // run harvests: what a rerun stores may not hang on what is stored.
+    dayPassedOver_ = true;
+    return;
+  }
+  startsAfterPassedDay_ = std::exchange(dayPassedOver_, false);
   if (parseLine_ != nullptr && lock_ && parser_ == nullptr) {
     try {
       parser_ = std::make_unique<DayParser>(platform_.fs, requestLogName_);

@@ -156,6 +156,10 @@ class DayScan : public CarryResolver {
   // request left pending then.
   std::optional<NodeAddress> storedCarry_;
   std::optional<std::string> storedPending_;
+  // A day not harvested was entered since the last harvested day ended;
+  // and so before the open day.
+  bool dayPassedOver_ = false;
+  bool startsAfterPassedDay_ = false;
   DayParse day_;                // the open day, when parsed here
   std::deque<EndedDay> ended_;  // ended, not yet stored
   DayParser::ParseLine parseLine_ = nullptr;

@@ -21,6 +21,19 @@ TEST_F(HarvestTest, RequestPendingAtTheEndOfADayIsFollowedUpOnTheNext) {
   EXPECT_EQ(Requests(), "1:234/56.0 requested ABC(5b) on 3/8/94\r\n");
 }
 
+// A day stored by an earlier run comes between: the request is not followed
+// up by a later day, or a rerun would make entries the first run did not.
+TEST_F(HarvestTest, RequestPendingBeforeAStoredDayIsDropped) {
+  WriteLog({L("03/08/94", "2:2/2 connected"), L("03/08/94", "TX -S: 5b, 00:01,")});
+  Harvest();
+  WriteLog({L("03/07/94", "1:234/56 connected"), L("03/07/94", "File(s) requested: ABC"),
+            L("03/08/94", "2:2/2 connected"), L("03/08/94", "TX -S: 5b, 00:01,"),
+            L("03/09/94", "Sending ABC (5b)")});
+  Harvest();
+  EXPECT_FALSE(fs_.Exists("FREQ.LST"));
+  EXPECT_EQ(StoredEntry(94, 3, 9), (IndexEntry{0, 0}));
+}
+
 TEST_F(HarvestTest, RequestOnTheLastHarvestedLineIsDropped) {
   WriteLog({L("03/07/94", "1:234/56 connected"), L("03/07/94", "File(s) requested: ABC"),
             L("06/01/24", "ABC (5b)")});

@@ -390,6 +390,9 @@ bool DayScan::LockForDay(const DateTriple& day) {
 void DayScan::StartDay(const DateTriple& d) {
   state_.harvesting = !store_.IsDayStored(d.month, d.day) && !IsBlocked(d);
   state_.currentDay = d;
+  // A pending request is followed up by the log's next day only, whether a
+  // later run harvests the days between or not.
+  if (!state_.harvesting) state_.requestPending = false;
 }
 
 // ---- as address_scan.cpp had it
