@@ -3,6 +3,7 @@
 // second harvest of the same log changes nothing, and a report over every
 // year lists each stored system once, with the stored time.
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -44,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Platform second{again, console, clock};
   HarvestLog(second, settings);
   for (const std::string& name : fs.Names()) {
-    if (again.Read(name) != fs.Read(name)) __builtin_trap();
+    if (again.Read(name) != fs.Read(name)) {
+      fprintf(stderr, "DIFF %s %zu %zu\n", name.c_str(), again.Read(name).size(),
+              fs.Read(name).size());
+      __builtin_trap();
+    }
   }
   if (again.Names() != fs.Names()) __builtin_trap();
 

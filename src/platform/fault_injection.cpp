@@ -107,7 +107,16 @@ std::optional<FileOp> FileOpFromName(const std::string& name) {
   return std::nullopt;
 }
 
-std::optional<FaultPlan> ParseFaultPlan(const std::string& text) {
+namespace {
+
+// "op:k:rest": the operation, its call counted from 1, and what follows.
+struct OpCall {
+  FileOp op;
+  long k;
+  std::string rest;
+};
+
+std::optional<OpCall> ParseOpCall(const std::string& text) {
   const size_t first = text.find(':');
   const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
   if (second == std::string::npos) return std::nullopt;
@@ -118,11 +127,24 @@ std::optional<FaultPlan> ParseFaultPlan(const std::string& text) {
     const std::string k_text = text.substr(first + 1, second - first - 1);
     const long k = std::stol(k_text, &used);
     if (used != k_text.size() || k < 1) return std::nullopt;
-    const std::string error_text = text.substr(second + 1);
-    if (*op == FileOp::kRead && error_text == "cut") return FaultPlan{*op, k, kCutFile};
-    const int error = std::stoi(error_text, &used);
-    if (used != error_text.size() || error < 1 || error > 255) return std::nullopt;
-    return FaultPlan{*op, k, error};
+    return OpCall{*op, k, text.substr(second + 1)};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<FaultPlan> ParseFaultPlan(const std::string& text) {
+  const std::optional<OpCall> call = ParseOpCall(text);
+  if (!call) return std::nullopt;
+  if (call->op == FileOp::kRead && call->rest == "cut")
+    return FaultPlan{call->op, call->k, kCutFile};
+  try {
+    size_t used = 0;
+    const int error = std::stoi(call->rest, &used);
+    if (used != call->rest.size() || error < 1 || error > 255) return std::nullopt;
+    return FaultPlan{call->op, call->k, error};
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -146,20 +168,9 @@ int FaultInjectingFileSystem::Count(FileOp op, const std::string& file) {
 }
 
 std::optional<PausePlan> ParsePausePlan(const std::string& text) {
-  const size_t first = text.find(':');
-  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
-  if (second == std::string::npos || second + 1 == text.size()) return std::nullopt;
-  const std::optional<FileOp> op = FileOpFromName(text.substr(0, first));
-  if (!op) return std::nullopt;
-  try {
-    size_t used = 0;
-    const std::string k_text = text.substr(first + 1, second - first - 1);
-    const long k = std::stol(k_text, &used);
-    if (used != k_text.size() || k < 1) return std::nullopt;
-    return PausePlan{*op, k, text.substr(second + 1)};
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  const std::optional<OpCall> call = ParseOpCall(text);
+  if (!call || call->rest.empty()) return std::nullopt;
+  return PausePlan{call->op, call->k, call->rest};
 }
 
 void FaultInjectingFileSystem::MaybePause(FileOp op, const std::string& file) {

@@ -5,9 +5,7 @@
 // no index is ever short or torn, and a clean rerun gives the report of a
 // harvest that never failed.
 #include <gtest/gtest.h>
-#include <utime.h>
 
-#include <ctime>
 #include <regex>
 #include <string>
 
@@ -57,15 +55,7 @@ class BinkdFaultInjectionTest : public ::testing::Test {
   }
 
   static void SetDate(const std::string& path, int year, int month, int day) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
-    const struct utimbuf times = {when, when};
-    ASSERT_EQ(utime(path.c_str(), &times), 0);
+    SetFileDate(path, year, month, day);
   }
 
   static void Prepare(const TempDir& dir, const std::string& oldest) {

@@ -4,11 +4,9 @@
 // one on standard input (copied aside as it is read); a line of megabytes is
 // read in memory that stays small.
 #include <gtest/gtest.h>
-#include <utime.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -65,17 +63,7 @@ struct LongLineCase {
 
 class BinkdLongLineTest : public E2eTest, public ::testing::WithParamInterface<LongLineCase> {
  protected:
-  void SetDate(const std::string& name) {
-    std::tm local{};
-    local.tm_year = 2024 - 1900;
-    local.tm_mon = 11;
-    local.tm_mday = 20;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
-    const struct utimbuf times = {when, when};
-    ASSERT_EQ(utime(Path(name).c_str(), &times), 0);
-  }
+  void SetDate(const std::string& name) { SetFileDate(Path(name), 2024, 12, 20); }
 
   TempDir input_;
 };

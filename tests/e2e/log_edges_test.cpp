@@ -3,9 +3,7 @@
 // damaged compressed log among good ones, a clock stepped back. Nothing
 // may be stored partial, on the wrong day or in the wrong year.
 #include <gtest/gtest.h>
-#include <utime.h>
 
-#include <ctime>
 #include <map>
 #include <set>
 #include <sstream>
@@ -30,15 +28,7 @@ class LogEdgesTest : public E2eTest {
   }
 
   void SetDate(const std::string& name, int year, int month, int day) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
-    const struct utimbuf times = {when, when};
-    ASSERT_EQ(utime(Path(name).c_str(), &times), 0);
+    SetFileDate(Path(name), year, month, day);
   }
 
   // The stored days of a range as CSV rows, by date: "1:1/1.0,100,0,1,0".

@@ -1,8 +1,10 @@
 #include "support/temp_dir.h"
 
 #include <unistd.h>
+#include <utime.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +51,18 @@ void WriteWholeFile(const std::string& path, const std::string& content) {
 }
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+void SetFileDate(const std::string& path, int year, int month, int day) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const std::time_t when = std::mktime(&local);
+  const struct utimbuf times = {when, when};
+  if (utime(path.c_str(), &times) != 0) throw std::runtime_error("cannot date " + path);
+}
 
 ScopedChdir::ScopedChdir(const std::string& dir) {
   previous_ = std::filesystem::current_path().string();

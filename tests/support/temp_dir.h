@@ -22,6 +22,8 @@ class TempDir {
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// Gives a file the local date `year`-`month`-`day` at noon as its last change.
+void SetFileDate(const std::string& path, int year, int month, int day);
 
 // Makes the current directory `dir` until destroyed.
 class ScopedChdir {
