@@ -10,6 +10,8 @@ inline constexpr int kExitBadIndexEntry = 152;
 inline constexpr int kExitAmbiguousStoreFile = 153;
 inline constexpr int kExitDamagedCompressedLog = 154;
 inline constexpr int kExitLogChanged = 155;
+inline constexpr int kExitUsage = 156;
+inline constexpr int kExitStoreDamaged = 157;
 
 // What each exit code means: the one list that --help prints, and that a test
 // holds the README's table and the manual page to.
@@ -32,6 +34,10 @@ inline constexpr ExitCodeMeaning kExitCodes[] = {
     {kExitDamagedCompressedLog, kExitDamagedCompressedLog,
      "a compressed log (.gz) is damaged or cut short"},
     {kExitLogChanged, kExitLogChanged, "a log was cut short or changed while it was read"},
+    {kExitUsage, kExitUsage,
+     "a long option is unknown, takes no such value, or lacks its =VALUE; or the dates cannot "
+     "make a range: nothing was harvested or written"},
+    {kExitStoreDamaged, kExitStoreDamaged, "--check found the store damaged (it changed nothing)"},
 };
 
 }  // namespace lumatrak

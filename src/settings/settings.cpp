@@ -146,6 +146,10 @@ bool ApplyLongOption(std::string_view argument, Settings& settings) {
     if (EqualsIgnoringCase(value, "binkd")) settings.extra.logFormat = LogFormatChoice::kBinkd;
     return true;
   }
+  if (name == "check" || name == "list") {
+    (name == "check" ? settings.extra.check : settings.extra.list) = true;
+    return true;
+  }
   // The report's other outputs.
   std::string* const file = name == "csv"    ? &settings.extra.csvFile
                             : name == "html" ? &settings.extra.htmlFile

@@ -31,6 +31,9 @@ struct LongSettings {
   LogFormatChoice logFormat = LogFormatChoice::kRecognise;
   std::string csvFile = "NONE";   // --csv=FILE: the stored days as CSV
   std::string htmlFile = "NONE";  // --html=FILE: the report as a web page
+  // --check and --list look at the store instead of harvesting and reporting.
+  bool check = false;
+  bool list = false;
 };
 
 // Every choice a run depends on. File names are kept as typed (an existing
