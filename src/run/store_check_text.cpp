@@ -131,8 +131,8 @@ bool CheckStore(FileSystem& fs, std::ostream& out) {
   } else if (damaged == 0) {
     out << "The store is whole: " << Count(total, "year", "years") << " checked.\n";
   } else {
-    out << "The store is damaged: " << Count(damaged, "year", "years") << " of " << total
-        << " checked.\n";
+    out << "The store is damaged in " << damaged << " of " << Count(total, "year", "years")
+        << ".\n";
   }
   return damaged == 0;
 }

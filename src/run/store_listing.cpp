@@ -78,7 +78,7 @@ std::vector<std::string> YearListingLines(int year, const std::vector<DateTriple
   std::string detail = "  missing: ";
   if (gaps.size() > kGapsShown) {
     detail += IntToText(static_cast<int64_t>(gaps.size())) + " gaps, the first " +
-              IntToText(static_cast<int64_t>(kGapsShown)) + " ";
+              IntToText(static_cast<int64_t>(kGapsShown)) + ": ";
   }
   for (size_t i = 0; i < std::min(gaps.size(), kGapsShown); ++i) {
     if (i > 0) detail += ", ";
