@@ -12,7 +12,7 @@ namespace lumatrak {
 namespace {
 
 // Gaps shown by date; beyond them only their number.
-constexpr size_t kGapsShown = 5;
+constexpr size_t kGapsShown = 3;
 
 struct Gap {
   DateTriple first;

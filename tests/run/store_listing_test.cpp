@@ -63,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     {{1, 1}, {1, 3}, {1, 5}, {1, 7}, {1, 9}, {1, 11}, {1, 13}, {12, 31}},
                     {"2005: 8 days stored, 2005-01-01 to 2005-12-31, 357 days missing",
-                     "  missing: 7 gaps, the first 5: 2005-01-02, 2005-01-04, 2005-01-06, "
-                     "2005-01-08, 2005-01-10"}},
+                     "  missing: 7 gaps, the first 3: 2005-01-02, 2005-01-04, 2005-01-06"}},
         ListingCase{"YearBeforeTwoThousand", 69, {{1, 1}}, {"1969: 1 day stored, 1969-01-01"}}),
     [](const ::testing::TestParamInfo<ListingCase>& info) { return info.param.name; });
 
