@@ -7,9 +7,22 @@
 #include "harvest/harvest_log.h"
 #include "platform/fatal_io_error.h"
 #include "report/run_report.h"
+#include "run/store_check_text.h"
+#include "run/store_listing.h"
 #include "run/usage.h"
 
 namespace lumatrak {
+namespace {
+
+// --list and --check only read the store: no harvest, no report, no lock.
+int LookAtStore(FileSystem& fs, const LongSettings& extra, std::ostream& out) {
+  if (extra.list) ListStore(fs, out);
+  if (extra.list && extra.check) out << '\n';
+  if (extra.check && !CheckStore(fs, out)) return kExitStoreDamaged;
+  return 0;
+}
+
+}  // namespace
 
 void LoadSettings(Platform& platform, const std::vector<std::string>& args, Settings& settings,
                   AddressFilters& filters) {
@@ -35,6 +48,9 @@ int RunProgram(const std::vector<std::string>& args, Platform& platform, std::os
     Settings settings;
     AddressFilters filters;
     LoadSettings(platform, args, settings, filters);
+    if (settings.extra.list || settings.extra.check) {
+      return LookAtStore(platform.fs, settings.extra, out);
+    }
     // The harvest locks the store once it has something to write; the report
     // reads without the lock, as an index is only ever replaced whole.
     HarvestLog(platform, settings);
