@@ -60,7 +60,7 @@ std::string DamageText(const YearCheck& check, const Damage& damage) {
              " name the same records" + InAll(damage, "pair of days", "pairs of days");
     case DamageKind::kZoneZero:
       return "record " + IntToText(damage.record) + " (of " + IsoDateText(damage.day) +
-             ") has zone 0" + InAll(damage, "record", "records");
+             ") has the address 0:0/0, a zeroed record" + InAll(damage, "record", "records");
     case DamageKind::kNotAReal:
       return "record " + IntToText(damage.record) + " (of " + IsoDateText(damage.day) +
              ") holds a byte count that is not a 6-byte real" + InAll(damage, "record", "records");

@@ -244,7 +244,9 @@ class YearChecker {
       if (!cover_ || ranges_[nextRange_].last > cover_->last) cover_ = &ranges_[nextRange_];
       ++nextRange_;
     }
-    const bool zoneZero = record[kZoneOffset] == 0;
+    // A log can name zone 0 (0:5/1 parses and is stored), but no log names
+    // 0:0/0: an address of zeros is a zeroed block, as a crash leaves one.
+    const bool zoneZero = AddressKey(record) == 0;
     const bool realsStored =
         IsStoredReal(record + kBytesSentOffset) && IsStoredReal(record + kBytesReceivedOffset);
     if (zoneZero) NoteUndecodable(DamageKind::kZoneZero, number);

@@ -19,7 +19,7 @@ enum class DamageKind {
   kEntryNotARange,  // an entry neither (0, 0) nor 1 <= first <= last
   kPastEnd,         // an entry naming records the day data file does not hold
   kOverlap,         // two days naming the same records
-  kZoneZero,        // a record of a stored day with zone 0
+  kZoneZero,        // a record of a stored day whose address is 0:0/0 (zeroed)
   kNotAReal,        // a record of a stored day whose byte count no 6-byte real writes
   kOutOfOrder,      // a stored day whose records are not in strictly ascending address order
 };

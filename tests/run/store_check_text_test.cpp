@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -67,7 +68,7 @@ TEST(CheckStoreTest, DamagedYearsAndWholeOnes) {
   // 1994: the last day lost with the end of the data file, and a zeroed record.
   std::string data = fs.Read("LMTRK94.Dat");
   data.resize(3 * 27);
-  data[0] = 0;
+  std::fill(data.begin(), data.begin() + 7, '\0');  // the address of record 1
   fs.WriteFile("LMTRK94.Dat", data);
   // 1995: an index cut short; 1996: a second day data file from a DOS disk.
   fs.WriteFile("LMTRK95.IDX", fs.Read("LMTRK95.IDX").substr(0, 100));
@@ -77,7 +78,7 @@ TEST(CheckStoreTest, DamagedYearsAndWholeOnes) {
             "1994: 3 days stored, 2 systems, 3 records; sent 2000b in 02:00, received 0b in "
             "02:00\n"
             "  damaged: 1994-03-16 names records 4..4 but LMTRK94.Dat holds 3 records\n"
-            "  damaged: record 1 (of 1994-03-14) has zone 0\n"
+            "  damaged: record 1 (of 1994-03-14) has the address 0:0/0, a zeroed record\n"
             "1995: cannot be read\n"
             "  damaged: LMTRK95.IDX is 100 bytes long, not 2976: the year is not checked "
             "further\n"

@@ -181,8 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
                    DamageKind::kEntryNotARange,
                    2,
                    {3, 15, 94}},
-        DamageCase{"ZoneZero",
-                   [](MemoryFileSystem& fs) { SetRecordByte(fs, 4, kZoneOffset, 0); },
+        DamageCase{"ZeroedAddress",
+                   [](MemoryFileSystem& fs) {
+                     for (size_t at = kZoneOffset; at < kBytesSentOffset; ++at) {
+                       SetRecordByte(fs, 4, at, 0);
+                     }
+                   },
                    DamageKind::kZoneZero,
                    1,
                    {3, 15, 94}},
@@ -278,7 +282,7 @@ TEST(StoreCheckTest, UnreadableYearIsNotReadFurther) {
 TEST(StoreCheckTest, SeveralKindsAreAllReportedInKindOrder) {
   MemoryFileSystem fs;
   WriteWholeYear(fs);
-  SetRecordByte(fs, 1, kZoneOffset, 0);
+  SetRecord(fs, 1, std::string(27, '\0'));
   SetEntry(fs, 3, 16, 6, 7);
   SetEntry(fs, 4, 1, 3, 1);
   const YearCheck check = Check(fs);
@@ -345,6 +349,10 @@ INSTANTIATE_TEST_SUITE_P(
                      3, 0, 0, 0, 0},
         HarmlessCase{"DataFileWithoutIndex", [](MemoryFileSystem& fs) { fs.Remove(kIndex); }, 0, 6,
                      0, 0, 0},
+        // A log may name zone 0: only an address of zeros is a zeroed record.
+        HarmlessCase{"ZoneZeroAsALogNamesIt",
+                     [](MemoryFileSystem& fs) { SetRecordByte(fs, 4, kZoneOffset, 0); }, 3, 0, 0, 0,
+                     0},
         // Records left past the end are never read, whatever they hold.
         HarmlessCase{"ZeroedRecordsAfterTheLastNamed",
                      [](MemoryFileSystem& fs) {
