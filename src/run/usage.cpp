@@ -14,7 +14,7 @@ namespace {
 
 // Kept in step with the manual page; a test checks that both name every option.
 const char kUsageText[] =
-    "Usage: lumatrak [options] [start-date [end-date]]\n"
+    "Usage: lumatrak [options] [start-date [end-date] | --range=NAME]\n"
     "\n"
     "Harvests the mailer log into the statistics files of the current directory,\n"
     "then reports on the days from start-date to end-date when both are given.\n"

@@ -45,7 +45,9 @@ TEST(IsoDateTest, Table) {
     EXPECT_EQ(LooksLikeIsoDate(c.text), c.looksIso) << c.text;
     const std::optional<CalendarDate> got = ParseIsoDate(c.text);
     ASSERT_EQ(got.has_value(), c.date.has_value()) << c.text;
-    if (got) EXPECT_TRUE(*got == *c.date) << c.text;
+    if (got) {
+      EXPECT_TRUE(*got == *c.date) << c.text;
+    }
   }
 }
 
