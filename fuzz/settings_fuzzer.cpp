@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/memory_file_system.h"
 #include "settings/settings.h"
+#include "settings/usage_error.h"
 #include "text/text.h"
 
 using namespace lumatrak;
@@ -16,7 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FixedClock clock({1996, 6, 1});
   Settings settings;
   ReadConfigurationFile(fs, settings);
-  ParseCommandLine(fuzzing::SplitLines(parts[1]), clock, settings);
+  try {
+    ParseCommandLine(fuzzing::SplitLines(parts[1]), clock, settings);
+  } catch (const UsageError&) {
+    return 0;  // the run stops with its message
+  }
   for (int k = 1; k <= kSettingCount; ++k) {
     if (settings.Field(k).size() > kMaxText) __builtin_trap();
   }

@@ -5,11 +5,13 @@
 #include <new>
 
 #include "harvest/harvest_log.h"
+#include "platform/exit_codes.h"
 #include "platform/fatal_io_error.h"
 #include "report/run_report.h"
 #include "run/store_check_text.h"
 #include "run/store_listing.h"
 #include "run/usage.h"
+#include "settings/usage_error.h"
 
 namespace lumatrak {
 namespace {
@@ -56,6 +58,14 @@ int RunProgram(const std::vector<std::string>& args, Platform& platform, std::os
     HarvestLog(platform, settings);
     RunReport(platform, settings, filters);
     return 0;
+  } catch (const UsageError& e) {
+    // One line, whatever the arguments quoted in it hold.
+    std::string message = e.what();
+    for (char& c : message) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    err << "lumatrak: " << message << " (see lumatrak --help)\n";
+    return kExitUsage;
   } catch (const FatalIoError& e) {
     err << "lumatrak: " << e.what() << "\n";
     return e.number();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/exit_codes.h"
+#include "settings/long_options.h"
 
 namespace lumatrak {
 
@@ -13,7 +14,7 @@ namespace {
 
 // Kept in step with the manual page; a test checks that both name every option.
 const char kUsageText[] =
-    "Usage: lumatrak [options] [start-date [end-date]]\n"
+    "Usage: lumatrak [options] [start-date [end-date] | --range=NAME]\n"
     "\n"
     "Harvests the mailer log into the statistics files of the current directory,\n"
     "then reports on the days from start-date to end-date when both are given.\n"
@@ -27,24 +28,23 @@ const char kUsageText[] =
     "  -Ifile   leave out the systems of this address list (default NONE)\n"
     "  -Xfile   report only the systems of this address list (default NONE)\n"
     "  -Ffile   append file requests to this file (default FREQ.LST; NONE: off)\n"
-    "  --log=NAME      harvest this log instead of -L's; may be given again, and a\n"
-    "                  pattern (* ? [...] in the last part) names every log it\n"
-    "                  matches: --log='/var/log/binkd/binkd*'\n"
-    "  --log-format=F  read the logs as F: classic (mm/dd/yy lines) or binkd;\n"
-    "                  auto (default): each log as its first dated line shows\n"
-    "  --csv=FILE   also write the stored days of the range as CSV, one row per\n"
-    "               day and system (--csv=- : standard output; NONE: off)\n"
-    "  --html=FILE  also write the report as a web page with traffic charts\n"
-    "               (--html=- : standard output; NONE: off)\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
+    "%LONG_OPTIONS%"
     "\n"
-    "Dates are month/day/year with a two-digit year: 3/14/94. Without a year,\n"
-    "as in 12/25, the current year is taken. A range may cross the century\n"
-    "(12/20/98 1/10/02 covers the weeks around 2000). Reversed dates are\n"
-    "exchanged (5/10/97 5/1/97 is May 1 to 10), but not across the century:\n"
-    "1/10/02 12/20/98 covers the years 02 to 98. A report file is written only\n"
-    "when the range holds stored days.\n"
+    "Dates are month/day/year with a two-digit year, 3/14/94, or year-month-day\n"
+    "with all four digits of the year, 1994-03-14. Without a year, as in 12/25,\n"
+    "the current year is taken. A range may cross the century (12/20/98 1/10/02\n"
+    "covers December 1998 to January 2002). Reversed dates are exchanged\n"
+    "(5/10/97 5/1/97 is May 1 to 10), but not across the century: 1/10/02\n"
+    "12/20/98 covers the years 02 to 98. Two four-digit-year dates always make\n"
+    "the range between them in the calendar (1995-01-01 2011-12-31), up to a\n"
+    "hundred years; 12/25/1999 reads as year 19, so write 1999-12-25. A report\n"
+    "file is written only when the range holds stored days.\n"
+    "\n"
+    "--range names a range from today, so a cron line needs no date arithmetic:\n"
+    "  lumatrak -S- --range=last-month -Rreport-%Y-%m.txt\n"
+    "\n"
+    "A long option the program does not take, or one given without its =VALUE,\n"
+    "stops the run before it harvests or writes anything (exit status 156).\n"
     "\n"
     "Several logs are read as one stream, oldest first by their first dated line,\n"
     "whatever their names; a log whose name ends in .gz is read through gzip.\n"
@@ -75,11 +75,32 @@ void AppendWrapped(std::string& out, std::string_view text, size_t indent) {
   }
 }
 
+// The long options' entries, each text starting in one column.
+std::string LongOptionsText() {
+  constexpr size_t kTextColumn = 18;
+  std::string text;
+  for (const LongOption& option : kLongOptions) {
+    const std::string_view synopsis = option.synopsis;
+    text += "  ";
+    text += synopsis;
+    if (synopsis.size() + 2 < kTextColumn) {
+      text.append(kTextColumn - 2 - synopsis.size(), ' ');
+    } else {
+      text += '\n';
+      text.append(kTextColumn, ' ');
+    }
+    AppendWrapped(text, option.help, kTextColumn);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string UsageText() {
   constexpr size_t kMeaningColumn = 11;
   std::string text = kUsageText;
+  const std::string_view slot = "%LONG_OPTIONS%";
+  text.replace(text.find(slot), slot.size(), LongOptionsText());
   text += "\nExit status:\n";
   for (const ExitCodeMeaning& code : kExitCodes) {
     std::string number = std::to_string(code.first);

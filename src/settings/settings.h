@@ -13,9 +13,6 @@ namespace lumatrak {
 inline constexpr int kSettingCount = 8;
 inline constexpr char kConfigurationFile[] = "Lumatrak.CFG";
 
-// The long options ApplyLongOption takes, each "--name=value".
-inline constexpr const char* kLongOptionNames[] = {"log", "log-format", "csv", "html"};
-
 // How the harvest reads its logs: each as its first dated line shows, or
 // every log in the one format named.
 enum class LogFormatChoice { kRecognise, kClassic, kBinkd };
@@ -34,6 +31,8 @@ struct LongSettings {
   // --check and --list look at the store instead of harvesting and reporting.
   bool check = false;
   bool list = false;
+  // --range=NAME as typed, "" for none: the report's dates counted from today.
+  std::string range;
 };
 
 // Every choice a run depends on. File names are kept as typed (an existing
@@ -70,12 +69,18 @@ struct Settings {
 void ReadConfigurationFile(FileSystem& fs, Settings& settings);
 
 // Applies the arguments (without the program name): options -L -R -P -S -T
-// -I -X -F, long options (--name=value) and dates. Anything else is ignored.
+// -I -X -F, long options (kLongOptions) and dates, month/day/year or
+// yyyy-mm-dd. Other letters and arguments that are no date are ignored, as
+// they always were; a long option the program does not take, a yyyy-mm-dd
+// that is no day of the calendar, a range of a hundred years or more,
+// --range with a date, and, with --range, an output name whose "%" is not
+// followed by Y, m, d or %, throw UsageError.
 void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settings& settings);
 
-// Applies one "--name=value" or "--name" argument; returns false for a name
-// it does not know, which the command line ignores like an unknown letter.
-// --csv and --html take a file name; "-", "" and a missing value mean
+// Applies one "--name=value" or "--name" argument; returns false, changing
+// nothing, for a name it does not know. A known option without the "=VALUE"
+// it needs, with a value when it takes none, or with a value not among its
+// own throws UsageError. --csv and --html take a file name; "-" and "" mean
 // standard output.
 bool ApplyLongOption(std::string_view argument, Settings& settings);
 

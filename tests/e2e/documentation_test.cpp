@@ -12,6 +12,7 @@
 
 #include "e2e/e2e.h"
 #include "platform/exit_codes.h"
+#include "settings/long_options.h"
 #include "settings/settings.h"
 
 namespace lumatrak::testing {
@@ -108,28 +109,42 @@ TEST(DocumentationTest, EveryOptionLetterIsDocumentedInBoth) {
   }
 }
 
+// The roff spelling of a long option's name: each "-" as "\-".
+std::string RoffName(std::string_view name) {
+  std::string roff;
+  for (const char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+  return roff;
+}
+
 TEST(DocumentationTest, EveryLongOptionIsDocumentedInBoth) {
   const std::string manual = ManualPage();
   RunOptions options;
   const RunResult help = RunBinary(LUMATRAK_BINARY, {"--help"}, options);
   ASSERT_EQ(help.exit_code, 0);
-  for (const char* name : kLongOptionNames) {
-    Settings settings;
-    EXPECT_TRUE(ApplyLongOption(std::string("--") + name + "=x", settings)) << name;
-    EXPECT_NE(help.out.find(std::string("  --") + name + "="), std::string::npos) << name;
-    // An entry of its own in the OPTIONS section: ".BI \-\-log\-format= format".
-    std::string roff_name;
-    for (const char* c = name; *c != '\0'; ++c) roff_name += *c == '-' ? "\\-" : std::string(1, *c);
-    EXPECT_NE(manual.find("\n.BI \\-\\-" + roff_name + "= "), std::string::npos) << name;
+  const std::string plain_help = Plain(help.out);
+  const std::string plain_manual = Plain(manual);
+  for (const LongOption& option : kLongOptions) {
+    const std::string name = option.name;
+    // An entry of its own in --help and in the manual's OPTIONS section:
+    // "  --csv=FILE" and ".BI \-\-csv= file", or "  --check" and ".B \-\-check".
+    if (option.kind == LongOptionKind::kValue) {
+      EXPECT_NE(help.out.find("\n  --" + name + "="), std::string::npos) << name;
+      EXPECT_NE(manual.find("\n.BI \\-\\-" + RoffName(name) + "= "), std::string::npos) << name;
+    } else {
+      EXPECT_NE(help.out.find("\n  --" + name + " "), std::string::npos) << name;
+      EXPECT_NE(manual.find("\n.B \\-\\-" + RoffName(name) + "\n"), std::string::npos) << name;
+    }
+    // Each value the option takes is named in both.
+    for (const char* value : option.values) {
+      EXPECT_NE(plain_help.find(value), std::string::npos) << name << "=" << value;
+      EXPECT_NE(plain_manual.find(value), std::string::npos) << name << "=" << value;
+    }
   }
   // And --help names no long option the program does not take.
-  const std::regex long_option("  --([a-z-]+)");
+  const std::regex long_option("\n  --([a-z-]+)");
   for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), long_option);
        it != std::sregex_iterator(); ++it) {
-    const std::string name = (*it)[1];
-    if (name == "help" || name == "version") continue;
-    Settings settings;
-    EXPECT_TRUE(ApplyLongOption("--" + name + "=x", settings)) << name;
+    EXPECT_NE(FindLongOption((*it)[1].str()), nullptr) << (*it)[1];
   }
 }
 
