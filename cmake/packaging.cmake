@@ -52,6 +52,8 @@ if(LUMATRAK_INSTALL_SERVICE)
   lumatrak_gzip(${LUMATRAK_PACKAGING_DIR}/changelog changelog.Debian.gz)
   install(FILES ${LUMATRAK_PACKAGING_DIR}/copyright ${LUMATRAK_GZIP_DIR}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${LUMATRAK_PACKAGING_DIR}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME lumatrak)
 else()
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
@@ -62,10 +64,17 @@ set(CPACK_PACKAGE_NAME lumatrak)
 set(CPACK_PACKAGE_VENDOR "Lumatrak")
 set(CPACK_PACKAGE_CONTACT "Lumatrak maintainers <maintainers@lumatrak.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "traffic statistics for a node of a store-and-forward mail network")
-set(CPACK_PACKAGE_DESCRIPTION "Harvests the node mailer's text log day by day into a compact \
-per-year statistics store, logs file requests, and reports bytes and time per remote system \
-over any date range. A systemd timer harvests binkd's logs every night as the system user \
-lumatrak into /var/lib/lumatrak.")
+# Debian's control file wants the lines of the long description short.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Lumatrak harvests a node mailer's log (binkd's, or the classic text log)\n"
+  "day by day into a compact per-year statistics store, appends the file\n"
+  "requests it finds to a request log, and reports the bytes sent and\n"
+  "received and the time spent per remote system over any date range, as\n"
+  "text, CSV or a web page with charts.\n"
+  ".\n"
+  "The package runs the harvest every night from a systemd timer, as the\n"
+  "system user lumatrak (in group adm, to read binkd's logs), into the\n"
+  "store /var/lib/lumatrak.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian's own revision of the release: the changelog's 1.0.0-1.
