@@ -2,16 +2,19 @@
 # and, for an install into /usr (the release preset, the .deb), the nightly
 # service with its user, store and settings.
 
-# The service's files go to the system's places, outside any prefix: only
-# an install into /usr takes them by default.
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  set(LUMATRAK_PREFIX_IS_USR ON)
+# The service's files have places outside any prefix. AUTO installs them
+# in an install into /usr only, decided anew whenever the prefix changes.
+set(LUMATRAK_INSTALL_SERVICE AUTO CACHE STRING
+    "Install the systemd units, sysusers.d, tmpfiles.d and cron.d files: ON, OFF or AUTO (into /usr)")
+if(LUMATRAK_INSTALL_SERVICE STREQUAL "AUTO")
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(LUMATRAK_SERVICE_FILES ON)
+  else()
+    set(LUMATRAK_SERVICE_FILES OFF)
+  endif()
 else()
-  set(LUMATRAK_PREFIX_IS_USR OFF)
+  set(LUMATRAK_SERVICE_FILES ${LUMATRAK_INSTALL_SERVICE})
 endif()
-option(LUMATRAK_INSTALL_SERVICE
-       "Install the systemd units, sysusers.d, tmpfiles.d and cron.d files (paths outside the prefix)"
-       "${LUMATRAK_PREFIX_IS_USR}")
 
 set(LUMATRAK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(LUMATRAK_GZIP_DIR ${PROJECT_BINARY_DIR}/gzipped)
@@ -37,7 +40,7 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/file-formats.md docs/report-example.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/Lumatrak.CFG DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-if(LUMATRAK_INSTALL_SERVICE)
+if(LUMATRAK_SERVICE_FILES)
   # Debian's places (bookworm): units under /lib, the rest under /usr/lib.
   install(FILES ${LUMATRAK_PACKAGING_DIR}/lumatrak.service ${LUMATRAK_PACKAGING_DIR}/lumatrak.timer
           DESTINATION /lib/systemd/system)
