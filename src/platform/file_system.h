@@ -84,7 +84,8 @@ class FileSystem {
 
   // Opens `name`; an empty name is standard input (kRead) or standard output
   // (the other modes). Returns nullptr when the file cannot be opened, with
-  // the reason in *outcome; never throws.
+  // the reason in *outcome. Throws FatalIoError only when a file it created
+  // cannot be given the owner its directory calls for (see OwnerForNewFile).
   virtual std::unique_ptr<File> Open(const std::string& name, OpenMode mode,
                                      OpenOutcome* outcome) = 0;
   // The same, keeping only the errno value of a failure.

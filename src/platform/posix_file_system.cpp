@@ -12,6 +12,7 @@
 
 #include "platform/fatal_io_error.h"
 #include "platform/name_resolution.h"
+#include "platform/new_file_owner.h"
 #include "platform/termination_signals.h"
 
 namespace lumatrak {
@@ -60,6 +61,40 @@ int OpenOrCreate(const std::string& path, int flags, bool* created) {
     if (fd >= 0 || errno != EEXIST || attempt == 3) return fd;
     *created = false;
   }
+}
+
+// Creates a file, or empties the one that is there, learning which it did.
+int CreateOrEmpty(const std::string& path, bool* created) {
+  const int fd = OpenOrCreate(path, O_RDWR | O_TRUNC, created);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  // A link to a missing file: create what it points to, as a plain create would.
+  *created = false;
+  return OpenRetrying(path, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Gives a file this run has just created the owner its directory calls for
+// (see OwnerForNewFile). On failure closes `fd` and throws FatalIoError.
+void GiveNewFileItsOwner(int fd, const std::string& path) {
+  const std::string dir = DirectoryOf(path);
+  struct stat st;
+  int error = 0;
+  if (::stat(dir.c_str(), &st) != 0) {
+    error = errno;
+  } else if (const auto owner = OwnerForNewFile(::geteuid(), {st.st_uid, st.st_gid})) {
+    if (::fchown(fd, owner->uid, owner->gid) == 0) return;
+    error = errno;
+  } else {
+    return;
+  }
+  ::close(fd);
+  throw FatalIoError::FromErrno(path, "set the owner of", error);
 }
 
 class PosixFile : public File {
@@ -211,13 +246,6 @@ std::string ScratchDirectory() {
   return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 }  // namespace
 
 std::string PosixFileSystem::Resolve(const std::string& name) {
@@ -237,8 +265,16 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& name, OpenMode mo
   // TemporaryFiles).
   std::unique_lock<std::mutex> temporaries;
   if (mode == OpenMode::kCreateTemporary) temporaries = TemporaryFiles::Guard();
-  const int fd = CreatesWhenMissing(mode) ? OpenOrCreate(path, OpenFlags(mode), &outcome->created)
-                                          : OpenRetrying(path, OpenFlags(mode));
+  bool made = false;
+  int fd;
+  if (CreatesWhenMissing(mode)) {
+    fd = OpenOrCreate(path, OpenFlags(mode), &outcome->created);
+    made = outcome->created;
+  } else if (CreatesAnew(mode)) {
+    fd = CreateOrEmpty(path, &made);
+  } else {
+    fd = OpenRetrying(path, OpenFlags(mode));
+  }
   if (fd < 0) {
     outcome->error = errno;
     return nullptr;
@@ -249,6 +285,7 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& name, OpenMode mo
     outcome->error = EISDIR;
     return nullptr;
   }
+  if (made) GiveNewFileItsOwner(fd, path);
   if (mode == OpenMode::kCreateTemporary) TemporaryFiles::Add(path);
   return std::make_unique<PosixFile>(fd, path, false);
 }
@@ -331,6 +368,7 @@ std::unique_ptr<FileLock> PosixFileSystem::LockFile(const std::string& name) {
   bool created = false;
   const int fd = OpenOrCreate(path, O_RDWR, &created);
   if (fd < 0) throw FatalIoError::FromErrno(path, created ? "create" : "open", errno);
+  if (created) GiveNewFileItsOwner(fd, path);
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     const int error = errno;

@@ -134,5 +134,14 @@ TEST_F(PosixOpenTest, LockFileIsCreatedOpenForWritingAndExclusive) {
   close(after);
 }
 
+TEST_F(PosixOpenTest, CreateEmptiesAFileThatIsThereAndFollowsALinkToAMissingOne) {
+  WriteWholeFile("REPORT.TXT", "old report");
+  OpenOrStop(fs_, "report.txt", OpenMode::kCreate)->Write("new", 3);
+  EXPECT_EQ(ReadWholeFile("REPORT.TXT"), "new");
+  ASSERT_EQ(symlink("target.txt", "LINK.TXT"), 0);
+  OpenOrStop(fs_, "LINK.TXT", OpenMode::kCreate)->Write("via link", 8);
+  EXPECT_EQ(ReadWholeFile("target.txt"), "via link");
+}
+
 }  // namespace
 }  // namespace lumatrak
