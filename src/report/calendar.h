@@ -8,11 +8,12 @@
 namespace lumatrak {
 
 // The calendar behind the two-digit years, for outputs that show full dates.
-// A walk year is a two-digit year, or 100 to 109 for the years after 99.
+// A walk year is a two-digit year, or 100 to 198 for the years after 99
+// (a range of four-digit-year dates reaches up to 99 years past its start).
 
 // The four-digit year of a walk year: 69 to 99 are 1969 to 1999, 0 to 68
-// are 2000 to 2068 (the usual pivot for two-digit years), and 100 to 109 are
-// 2000 to 2009.
+// are 2000 to 2068 (the usual pivot for two-digit years), and 100 to 198 are
+// 2000 to 2098.
 int IsoYear(int walkYear);
 
 // Days of the month in the walk year's four-digit year.

@@ -8,7 +8,7 @@
 
 namespace lumatrak {
 
-// The two-digit year whose files hold a walk year: years 100 to 109 stand
+// The two-digit year whose files hold a walk year: years 100 to 198 stand
 // for the years after 99.
 int FileYear(int year);
 
@@ -21,7 +21,7 @@ DateTriple WalkPositionOfNumber(int64_t number);
 class StoredDayVisitor {
  public:
   virtual ~StoredDayVisitor() = default;
-  // `date` is the walk position: its year may be 100 to 109.
+  // `date` is the walk position: its year may be 100 to 198.
   virtual void BeginDay(const DateTriple& date) = 0;
   // A run of the day's records, 27 bytes each; a day may bring several.
   virtual void Records(const uint8_t* records, size_t count) = 0;

@@ -39,7 +39,7 @@ struct ReportModel {
 
 // One system's stored traffic of one day, after the address lists.
 struct DayRow {
-  DateTriple date;  // the walk date: its year may be 100 to 109
+  DateTriple date;  // the walk date: its year may be 100 to 198
   NodeAddress address;
   uint32_t system;  // the system's number in this walk: 0, 1, 2... as first met
   const ExactByteSum& bytesSent;
