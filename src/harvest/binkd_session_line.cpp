@@ -1,0 +1,173 @@
+#include "harvest/binkd_session_line.h"
+
+#include <cstring>
+
+#include "harvest/address_scan.h"
+
+namespace lumatrak {
+namespace {
+
+constexpr int kMaxCountDigits = 9;   // fits 32 bits
+constexpr int kMaxBytesDigits = 18;  // fits 64 bits
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+template <size_t N>
+bool Skip(std::string_view* text, const char (&word)[N]) {
+  constexpr size_t kLength = N - 1;
+  if (text->size() < kLength || std::memcmp(text->data(), word, kLength) != 0) return false;
+  text->remove_prefix(kLength);
+  return true;
+}
+
+bool Digits(std::string_view* text, int maxDigits, uint64_t* value) {
+  *value = 0;
+  int count = 0;
+  while (!text->empty() && IsDigit(text->front())) {
+    if (++count > maxDigits) return false;
+    *value = *value * 10 + static_cast<uint64_t>(text->front() - '0');
+    text->remove_prefix(1);
+  }
+  return count > 0;
+}
+
+// The text up to the first `stop` (all of it when there is none); the rest
+// starts at the stop.
+std::string_view TakeUntil(std::string_view* text, char stop) {
+  const size_t at = text->find(stop);
+  const std::string_view taken = text->substr(0, at);
+  text->remove_prefix(taken.size());
+  return taken;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text` holds `word` (lower case), whatever the case of its letters.
+template <size_t N>
+bool Mentions(std::string_view text, const char (&word)[N]) {
+  constexpr size_t kLength = N - 1;
+  for (size_t at = 0; at + kLength <= text.size(); ++at) {
+    size_t i = 0;
+    while (i < kLength && Lower(text[at + i]) == word[i]) ++i;
+    if (i == kLength) return true;
+  }
+  return false;
+}
+
+// "2:5020/2@fidonet" without its domain; binkd writes 5D addresses.
+std::optional<NodeAddress> ReadDomainAddress(std::string_view text) {
+  const size_t at = text.find('@');
+  return ReadAddressText(text.substr(0, at));
+}
+
+SessionEvent AddressEvent(SessionEventKind kind, std::string_view text) {
+  SessionEvent event;
+  event.kind = kind;
+  event.text = text;
+  event.address = ReadDomainAddress(text);
+  return event;
+}
+
+// "(to 2:5020/2@fidonet, OK, S/R: 2/1 (82345/5000 bytes))", after "done ".
+bool ReadDone(std::string_view rest, SessionEvent* event) {
+  if (!Skip(&rest, "(")) return false;
+  if (Skip(&rest, "to ")) {
+    event->direction = SessionDirection::kOutgoing;
+  } else if (Skip(&rest, "from ")) {
+    event->direction = SessionDirection::kIncoming;
+  }
+  event->text = TakeUntil(&rest, ',');
+  event->address = ReadDomainAddress(event->text);
+  if (!Skip(&rest, ", ")) return false;
+  if (Skip(&rest, "OK")) {
+    event->ok = true;
+  } else if (!Skip(&rest, "failed")) {
+    return false;
+  }
+  uint64_t filesSent = 0;
+  uint64_t filesReceived = 0;
+  if (!Skip(&rest, ", S/R: ") || !Digits(&rest, kMaxCountDigits, &filesSent) || !Skip(&rest, "/") ||
+      !Digits(&rest, kMaxCountDigits, &filesReceived) || !Skip(&rest, " (") ||
+      !Digits(&rest, kMaxBytesDigits, &event->bytesSent) || !Skip(&rest, "/") ||
+      !Digits(&rest, kMaxBytesDigits, &event->bytesReceived) || !Skip(&rest, " bytes))")) {
+    return false;
+  }
+  event->filesSent = static_cast<uint32_t>(filesSent);
+  event->filesReceived = static_cast<uint32_t>(filesReceived);
+  return true;
+}
+
+// "connection to 2:5020/3@fidonet failed: Connection refused", after
+// "connection to ".
+bool ReadConnectionFailed(std::string_view rest, SessionEvent* event) {
+  const size_t at = rest.find(" failed: ");
+  if (at == std::string_view::npos) return false;
+  *event = AddressEvent(SessionEventKind::kConnectionFailed, rest.substr(0, at));
+  event->reasonText = rest.substr(at + 9);
+  event->reason = ClassifyFailure(event->reasonText);
+  return true;
+}
+
+SessionEvent ReadUnmarked(std::string_view message) {
+  SessionEvent event;
+  std::string_view rest = message;
+  if (Skip(&rest, "sent: ")) {
+    event.kind = SessionEventKind::kSent;
+  } else if (Skip(&rest, "rcvd: ")) {
+    event.kind = SessionEventKind::kReceived;
+  } else if (Skip(&rest, "addr: ")) {
+    // "addr: 2:5020/1@fidonet (n/a or busy)": the address is the first word.
+    event = AddressEvent(SessionEventKind::kAddress, TakeUntil(&rest, ' '));
+  } else if (Skip(&rest, "done ")) {
+    if (ReadDone(rest, &event)) event.kind = SessionEventKind::kDone;
+  } else if (Skip(&rest, "call to ")) {
+    event = AddressEvent(SessionEventKind::kCallTo, TakeUntil(&rest, ' '));
+  } else if (Skip(&rest, "incoming session with")) {
+    event.kind = SessionEventKind::kStart;
+    event.direction = SessionDirection::kIncoming;
+  } else if (Skip(&rest, "outgoing session with")) {
+    event.kind = SessionEventKind::kStart;
+    event.direction = SessionDirection::kOutgoing;
+  } else if (Skip(&rest, "connection to ")) {
+    ReadConnectionFailed(rest, &event);
+  }
+  if (event.kind == SessionEventKind::kStart) {
+    Skip(&rest, " ");
+    event.text = rest;
+  }
+  return event;
+}
+
+}  // namespace
+
+FailureReason ClassifyFailure(std::string_view text) {
+  if (Mentions(text, "password") || Mentions(text, "auth")) return FailureReason::kPassword;
+  if (Mentions(text, "timeout") || Mentions(text, "timed out")) return FailureReason::kTimedOut;
+  if (Mentions(text, "refused") || Mentions(text, "unreachable") || Mentions(text, "no route")) {
+    return FailureReason::kRefused;
+  }
+  return FailureReason::kOther;
+}
+
+SessionEvent ReadSessionEvent(char mark, std::string_view message) {
+  SessionEvent event = ReadUnmarked(message);
+  // A marked line that is no other event gives the reason of its session's
+  // failure; a connection failure is marked too, and keeps its own kind.
+  if (event.kind == SessionEventKind::kNone && (mark == '?' || mark == '!')) {
+    event.kind = SessionEventKind::kFailure;
+    event.reasonText = message;
+    event.reason = ClassifyFailure(message);
+  }
+  return event;
+}
+
+std::optional<uint32_t> BinkdProcessId(std::string_view stampedLine) {
+  constexpr size_t kPidStart = 19;  // after "+ 16 Dec 18:18:56 ["
+  if (stampedLine.size() <= kPidStart || stampedLine[kPidStart - 1] != '[') return std::nullopt;
+  std::string_view rest = stampedLine.substr(kPidStart);
+  uint64_t pid = 0;
+  if (!Digits(&rest, kMaxCountDigits, &pid) || !Skip(&rest, "]")) return std::nullopt;
+  return static_cast<uint32_t>(pid);
+}
+
+}  // namespace lumatrak

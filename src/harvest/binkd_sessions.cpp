@@ -1,0 +1,100 @@
+#include "harvest/binkd_sessions.h"
+
+namespace lumatrak {
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+// Days from 1 Mar of year 0, for the distance between two dates.
+int64_t DayCount(const BinkdDay& date) {
+  const int64_t month = date.day.month;
+  const int64_t year = date.year - (month <= 2 ? 1 : 0);
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + date.day.day - 1;
+  return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+}
+
+}  // namespace
+
+BinkdSessions::Open& BinkdSessions::Begin(uint32_t pid, int64_t second) {
+  // A process that begins anew left no done line: it was killed, and its
+  // session books nothing.
+  Open& session = open_[pid];
+  session = Open{};
+  session.firstSecond = second;
+  return session;
+}
+
+SessionOutcome BinkdSessions::Feed(uint32_t pid, const BinkdDay& day, int32_t secondOfDay,
+                                   const SessionEvent& event) {
+  const int64_t second = DayCount(day) * kSecondsPerDay + secondOfDay;
+  auto found = open_.find(pid);
+  Open* session = found == open_.end() ? nullptr : &found->second;
+  switch (event.kind) {
+    case SessionEventKind::kCallTo:
+      Begin(pid, second).called = event.address;
+      return {};
+    case SessionEventKind::kStart:
+      // An outgoing session goes on from its call.
+      if (session == nullptr || session->started) session = &Begin(pid, second);
+      session->started = true;
+      session->direction = event.direction;
+      return {};
+    case SessionEventKind::kConnectionFailed: {
+      UnansweredCall call;
+      call.address = event.address;
+      if (!call.address && session != nullptr) call.address = session->called;
+      call.reason = event.reason;
+      call.day = day;
+      open_.erase(pid);
+      return call;
+    }
+    case SessionEventKind::kFailure:
+      if (session != nullptr && session->reason == FailureReason::kNone) {
+        session->reason = event.reason;
+      }
+      return {};
+    case SessionEventKind::kNone:
+      return {};
+    default:
+      break;
+  }
+  // The lines inside a session: a log that begins in the middle of one has
+  // its start in the log before, and the session counts from its first line
+  // here.
+  if (session == nullptr) session = &Begin(pid, second);
+  switch (event.kind) {
+    case SessionEventKind::kAddress:
+      if (!session->address) session->address = event.address;
+      return {};
+    case SessionEventKind::kSent:
+      ++session->filesSent;
+      return {};
+    case SessionEventKind::kReceived:
+      ++session->filesReceived;
+      return {};
+    default:
+      break;
+  }
+  // The done line.
+  FinishedSession done;
+  done.address = session->address ? session->address : event.address;
+  done.direction =
+      session->direction != SessionDirection::kUnknown ? session->direction : event.direction;
+  done.ok = event.ok;
+  done.reason = event.ok ? FailureReason::kNone
+                         : (session->reason == FailureReason::kNone ? FailureReason::kOther
+                                                                    : session->reason);
+  done.filesSent = session->filesSent;
+  done.filesReceived = session->filesReceived;
+  done.bytesSent = event.bytesSent;
+  done.bytesReceived = event.bytesReceived;
+  // A clock set back makes no negative time.
+  done.secondsOnline = second > session->firstSecond ? second - session->firstSecond : 0;
+  done.day = day;
+  open_.erase(pid);
+  return done;
+}
+
+}  // namespace lumatrak
