@@ -119,7 +119,10 @@ SessionEvent ReadUnmarked(std::string_view message) {
     // "addr: 2:5020/1@fidonet (n/a or busy)": the address is the first word.
     event = AddressEvent(SessionEventKind::kAddress, TakeUntil(&rest, ' '));
   } else if (Skip(&rest, "done ")) {
-    if (ReadDone(rest, &event)) event.kind = SessionEventKind::kDone;
+    // A done line that does not read to its end tells nothing.
+    SessionEvent done;
+    done.kind = SessionEventKind::kDone;
+    if (ReadDone(rest, &done)) event = done;
   } else if (Skip(&rest, "call to ")) {
     event = AddressEvent(SessionEventKind::kCallTo, TakeUntil(&rest, ' '));
   } else if (Skip(&rest, "incoming session with")) {
