@@ -120,5 +120,126 @@ TEST(BinkdSessionsTest, AnswererLogsOfTheTestNodes) {
   }
 }
 
+struct SmallLog {
+  const char* what;
+  std::vector<std::string> lines;
+  std::vector<SessionOutcome> expected;
+  int64_t year = kYear;
+};
+
+TEST(BinkdSessionsTest, SmallLogs) {
+  const SmallLog logs[] = {
+      {"sessions of two processes interleave",
+       {
+           "+ 18 Dec 10:00:00 [11] incoming session with 10.0.0.1",
+           "+ 18 Dec 10:00:01 [12] call to 2:5020/2@fidonet",
+           "+ 18 Dec 10:00:02 [11] addr: 2:5020/1@fidonet",
+           "+ 18 Dec 10:00:03 [12] outgoing session with 10.0.0.2:24554",
+           "+ 18 Dec 10:00:04 [12] addr: 2:5020/2@fidonet",
+           "+ 18 Dec 10:00:05 [11] rcvd: a.pkt (10, 10.00 CPS, 2:5020/1@fidonet)",
+           "+ 18 Dec 10:00:06 [12] sent: b.pkt (20, 20.00 CPS, 2:5020/2@fidonet)",
+           "? 18 Dec 10:00:07 [11] rerror: Bad password",
+           "+ 18 Dec 10:00:08 [12] sent: c.pkt (30, 30.00 CPS, 2:5020/2@fidonet)",
+           "+ 18 Dec 10:00:09 [11] done (from 2:5020/1@fidonet, failed, S/R: 0/1 (0/10 bytes))",
+           "+ 18 Dec 10:00:10 [12] done (to 2:5020/2@fidonet, OK, S/R: 2/0 (50/0 bytes))",
+       },
+       {Session(kA, kIn, false, Reason::kPassword, 0, 1, 0, 10, 9),
+        Session(kB, kOut, true, Reason::kNone, 2, 0, 50, 0, 9)}},
+      {"a process that begins anew was killed: its first session books nothing",
+       {
+           "+ 18 Dec 10:00:00 [11] incoming session with 10.0.0.1",
+           "+ 18 Dec 10:00:01 [11] addr: 2:5020/9@fidonet",
+           "+ 18 Dec 10:00:02 [11] rcvd: a.pkt (10, 10.00 CPS, 2:5020/9@fidonet)",
+           "+ 18 Dec 10:05:00 [11] incoming session with 10.0.0.1",
+           "+ 18 Dec 10:05:01 [11] addr: 2:5020/1@fidonet",
+           "+ 18 Dec 10:05:02 [11] done (from 2:5020/1@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+           "+ 18 Dec 10:06:00 [11] call to 2:5020/9@fidonet",
+           "+ 18 Dec 10:07:00 [11] call to 2:5020/2@fidonet",
+           "+ 18 Dec 10:07:01 [11] outgoing session with 10.0.0.2:24554",
+           "+ 18 Dec 10:07:03 [11] done (to 2:5020/2@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+       },
+       {Session(kA, kIn, true, Reason::kNone, 0, 0, 0, 0, 2),
+        Session(kB, kOut, true, Reason::kNone, 0, 0, 0, 0, 3)}},
+      {"a session across midnight counts on, and is booked on the day of its end",
+       {
+           "+ 31 Dec 23:59:50 [11] call to 2:5020/2@fidonet",
+           "+ 31 Dec 23:59:51 [11] outgoing session with 10.0.0.2:24554",
+           "+ 01 Jan 00:00:10 [11] done (to 2:5020/2@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+       },
+       {Session(kB, kOut, true, Reason::kNone, 0, 0, 0, 0, 20, {kYear + 1, {1, 1}})}},
+      {"a session of days",
+       {
+           "+ 28 Feb 12:00:00 [11] incoming session with 10.0.0.1",
+           "+ 01 Mar 12:00:01 [11] done (from 2:5020/1@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+       },
+       {Session(kA, kIn, true, Reason::kNone, 0, 0, 0, 0, 2 * 86400 + 1, {2024, {3, 1}})},
+       2024},
+      {"a clock set back makes no time",
+       {
+           "+ 18 Dec 10:00:00 [11] incoming session with 10.0.0.1",
+           "+ 18 Dec 09:59:00 [11] done (from 2:5020/1@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+       },
+       {Session(kA, kIn, true, Reason::kNone, 0, 0, 0, 0, 0)}},
+      {"a log that begins in the middle of a session counts it from its first line",
+       {
+           "+ 18 Dec 00:00:05 [11] rcvd: a.pkt (10, 10.00 CPS, 2:5020/1@fidonet)",
+           "+ 18 Dec 00:00:07 [11] done (from 2:5020/1@fidonet, OK, S/R: 0/1 (0/10 bytes))",
+           "+ 18 Dec 00:00:09 [12] done (to 2:5020/2@fidonet, failed, S/R: 0/0 (0/0 bytes))",
+       },
+       {Session(kA, kIn, true, Reason::kNone, 0, 1, 0, 10, 2),
+        Session(kB, kOut, false, Reason::kOther, 0, 0, 0, 0, 0)}},
+      {"the first address that reads names the system; a session that never learned one has "
+       "none",
+       {
+           "+ 18 Dec 10:00:00 [11] incoming session with 10.0.0.1",
+           "+ 18 Dec 10:00:01 [11] addr: 2:5020/70000@fidonet",
+           "+ 18 Dec 10:00:01 [11] addr: 2:5020/1.3@fidonet",
+           "+ 18 Dec 10:00:01 [11] addr: 1:1/1@fidonet",
+           "+ 18 Dec 10:00:02 [11] done (from 1:1/1@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+           "+ 18 Dec 10:00:03 [12] incoming session with 10.0.0.1",
+           "? 18 Dec 10:00:04 [12] got M_BSY: Secure AKA 2:5020/1@fidonet busy",
+           "+ 18 Dec 10:00:05 [12] done (?, failed, S/R: 0/0 (0/0 bytes))",
+       },
+       {Session({2, 5020, 1, 3}, kIn, true, Reason::kNone, 0, 0, 0, 0, 2),
+        [] {
+          FinishedSession s = Session(kA, kIn, false, Reason::kOther, 0, 0, 0, 0, 2);
+          s.address = std::nullopt;
+          return s;
+        }()}},
+      {"the first marked line gives the reason; an OK session has none",
+       {
+           "+ 18 Dec 10:00:00 [11] call to 2:5020/2@fidonet",
+           "+ 18 Dec 10:00:01 [11] outgoing session with 10.0.0.2:24554",
+           "? 18 Dec 10:00:02 [11] timeout!",
+           "? 18 Dec 10:00:03 [11] rerror: Bad password",
+           "+ 18 Dec 10:00:04 [11] done (to 2:5020/2@fidonet, failed, S/R: 0/0 (0/0 bytes))",
+           "? 18 Dec 10:00:05 [11] error unlinking `/outb/139c0002.bsy'",
+           "+ 18 Dec 10:01:00 [11] call to 2:5020/2@fidonet",
+           "? 18 Dec 10:01:01 [11] file not found",
+           "+ 18 Dec 10:01:04 [11] done (to 2:5020/2@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+       },
+       {Session(kB, kOut, false, Reason::kTimedOut, 0, 0, 0, 0, 4),
+        Session(kB, kOut, true, Reason::kNone, 0, 0, 0, 0, 4)}},
+      {"calls that found nobody",
+       {
+           "+ 18 Dec 10:00:00 [11] call to 2:5020/3@fidonet",
+           "? 18 Dec 10:00:21 [11] connection to 2:5020/3@fidonet failed: Connection timed out",
+           "+ 18 Dec 10:01:00 [12] call to 2:5020/4@fidonet",
+           "? 18 Dec 10:01:01 [12] connection to somewhere failed: Network is unreachable",
+           "? 18 Dec 10:01:02 [12] connection to x failed: Host is down",
+           "+ 18 Dec 10:01:03 [12] done (to 2:5020/4@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+       },
+       {Unanswered({2, 5020, 3, 0}, Reason::kTimedOut),
+        Unanswered({2, 5020, 4, 0}, Reason::kRefused),
+        UnansweredCall{std::nullopt, Reason::kOther, kDec18},
+        Session({2, 5020, 4, 0}, Direction::kOutgoing, true, Reason::kNone, 0, 0, 0, 0, 0)}},
+  };
+  for (const SmallLog& log : logs) {
+    size_t leftOpen = 0;
+    EXPECT_EQ(Track(log.lines, log.year, &leftOpen), log.expected) << log.what;
+    EXPECT_EQ(leftOpen, 0u) << log.what;
+  }
+}
+
 }  // namespace
 }  // namespace lumatrak
