@@ -1,9 +1,13 @@
 // The text readers every input reaches: whole-text integers and reals, dates
-// and node addresses. Checks what each promises, beyond not crashing.
+// and node addresses, and binkd's session lines. Checks what each promises,
+// beyond not crashing.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "harvest/binkd_session_line.h"
+#include "harvest/binkd_sessions.h"
+#include "harvest/binkd_stamp.h"
 #include "store/node_address.h"
 #include "store/real6.h"
 #include "text/date.h"
@@ -32,6 +36,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const auto address = ParseNodeAddress(text)) {
     // What reads must read back to the same address.
     if (ParseNodeAddress(FormatNodeAddress(*address)) != address) std::abort();
+  }
+
+  // Each line as binkd's: what its session event reads points into the line,
+  // and the sessions it feeds take any order of events.
+  BinkdSessions sessions;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(line.size() < rest.size() ? line.size() + 1 : rest.size());
+    BinkdStamp stamp;
+    const bool stamped = ReadBinkdStamp(line, &stamp);
+    const std::string_view message = stamped ? BinkdMessage(line) : line;
+    const SessionEvent event = ReadSessionEvent(line.empty() ? ' ' : line[0], message);
+    for (const std::string_view part : {event.text, event.reasonText}) {
+      if (!part.empty() && (part.data() < message.data() ||
+                            part.data() + part.size() > message.data() + message.size())) {
+        std::abort();
+      }
+    }
+    const uint32_t pid = BinkdProcessId(line).value_or(0);
+    const SessionOutcome outcome =
+        sessions.Feed(pid % 4, BinkdDay{2000, stamped ? stamp.date : MonthDay{1, 1}},
+                      stamped ? stamp.secondOfDay : 0, event);
+    if (const auto* done = std::get_if<FinishedSession>(&outcome)) {
+      if (done->secondsOnline < 0) std::abort();
+    }
   }
   return 0;
 }
