@@ -135,7 +135,8 @@ SessionEvent ReadUnmarked(std::string_view message) {
     ReadConnectionFailed(rest, &event);
   }
   if (event.kind == SessionEventKind::kStart) {
-    Skip(&rest, " ");
+    // "with" is a whole word: the host follows after a blank.
+    if (!rest.empty() && !Skip(&rest, " ")) return SessionEvent{};
     event.text = rest;
   }
   return event;

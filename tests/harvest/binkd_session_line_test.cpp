@@ -39,6 +39,7 @@ TEST(BinkdSessionLineTest, ClassifiesTheLinesOfASession) {
        std::nullopt, Direction::kIncoming},
       {"+ 18 Dec 00:31:21 [962] incoming session with", Kind::kStart, "", std::nullopt,
        Direction::kIncoming},
+      {"+ 18 Dec 00:31:21 [962] incoming session without peer", Kind::kNone},
       {"+ 18 Dec 00:31:21 [961] addr: 2:5020/2@fidonet", Kind::kAddress, "2:5020/2@fidonet", kB},
       {"+ 18 Dec 00:29:50 [31777] addr: 2:5020/1@fidonet (n/a or busy)", Kind::kAddress,
        "2:5020/1@fidonet", kA},
