@@ -12,6 +12,7 @@
 namespace lumatrak {
 namespace {
 
+#ifdef LUMATRAK_TEST_HOOKS
 // Makes the flag file, then waits until the test removes it (or a minute
 // has passed, so that a test that fails leaves no run waiting for good).
 void WaitForTest(const std::string& flag) {
@@ -21,6 +22,7 @@ void WaitForTest(const std::string& flag) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
+#endif
 
 }  // namespace
 
