@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "harvest/address_scan.h"
+#include "harvest/skip_word.h"
 
 namespace lumatrak {
 namespace {
@@ -11,14 +12,6 @@ constexpr int kMaxCountDigits = 9;   // fits 32 bits
 constexpr int kMaxBytesDigits = 18;  // fits 64 bits
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-template <size_t N>
-bool Skip(std::string_view* text, const char (&word)[N]) {
-  constexpr size_t kLength = N - 1;
-  if (text->size() < kLength || std::memcmp(text->data(), word, kLength) != 0) return false;
-  text->remove_prefix(kLength);
-  return true;
-}
 
 bool Digits(std::string_view* text, int maxDigits, uint64_t* value) {
   *value = 0;
@@ -70,26 +63,27 @@ SessionEvent AddressEvent(SessionEventKind kind, std::string_view text) {
 
 // "(to 2:5020/2@fidonet, OK, S/R: 2/1 (82345/5000 bytes))", after "done ".
 bool ReadDone(std::string_view rest, SessionEvent* event) {
-  if (!Skip(&rest, "(")) return false;
-  if (Skip(&rest, "to ")) {
+  if (!SkipWord(&rest, "(")) return false;
+  if (SkipWord(&rest, "to ")) {
     event->direction = SessionDirection::kOutgoing;
-  } else if (Skip(&rest, "from ")) {
+  } else if (SkipWord(&rest, "from ")) {
     event->direction = SessionDirection::kIncoming;
   }
   event->text = TakeUntil(&rest, ',');
   event->address = ReadDomainAddress(event->text);
-  if (!Skip(&rest, ", ")) return false;
-  if (Skip(&rest, "OK")) {
+  if (!SkipWord(&rest, ", ")) return false;
+  if (SkipWord(&rest, "OK")) {
     event->ok = true;
-  } else if (!Skip(&rest, "failed")) {
+  } else if (!SkipWord(&rest, "failed")) {
     return false;
   }
   uint64_t filesSent = 0;
   uint64_t filesReceived = 0;
-  if (!Skip(&rest, ", S/R: ") || !Digits(&rest, kMaxCountDigits, &filesSent) || !Skip(&rest, "/") ||
-      !Digits(&rest, kMaxCountDigits, &filesReceived) || !Skip(&rest, " (") ||
-      !Digits(&rest, kMaxBytesDigits, &event->bytesSent) || !Skip(&rest, "/") ||
-      !Digits(&rest, kMaxBytesDigits, &event->bytesReceived) || !Skip(&rest, " bytes))")) {
+  if (!SkipWord(&rest, ", S/R: ") || !Digits(&rest, kMaxCountDigits, &filesSent) ||
+      !SkipWord(&rest, "/") || !Digits(&rest, kMaxCountDigits, &filesReceived) ||
+      !SkipWord(&rest, " (") || !Digits(&rest, kMaxBytesDigits, &event->bytesSent) ||
+      !SkipWord(&rest, "/") || !Digits(&rest, kMaxBytesDigits, &event->bytesReceived) ||
+      !SkipWord(&rest, " bytes))")) {
     return false;
   }
   event->filesSent = static_cast<uint32_t>(filesSent);
@@ -111,32 +105,32 @@ bool ReadConnectionFailed(std::string_view rest, SessionEvent* event) {
 SessionEvent ReadUnmarked(std::string_view message) {
   SessionEvent event;
   std::string_view rest = message;
-  if (Skip(&rest, "sent: ")) {
+  if (SkipWord(&rest, "sent: ")) {
     event.kind = SessionEventKind::kSent;
-  } else if (Skip(&rest, "rcvd: ")) {
+  } else if (SkipWord(&rest, "rcvd: ")) {
     event.kind = SessionEventKind::kReceived;
-  } else if (Skip(&rest, "addr: ")) {
+  } else if (SkipWord(&rest, "addr: ")) {
     // "addr: 2:5020/1@fidonet (n/a or busy)": the address is the first word.
     event = AddressEvent(SessionEventKind::kAddress, TakeUntil(&rest, ' '));
-  } else if (Skip(&rest, "done ")) {
+  } else if (SkipWord(&rest, "done ")) {
     // A done line that does not read to its end tells nothing.
     SessionEvent done;
     done.kind = SessionEventKind::kDone;
     if (ReadDone(rest, &done)) event = done;
-  } else if (Skip(&rest, "call to ")) {
+  } else if (SkipWord(&rest, "call to ")) {
     event = AddressEvent(SessionEventKind::kCallTo, TakeUntil(&rest, ' '));
-  } else if (Skip(&rest, "incoming session with")) {
+  } else if (SkipWord(&rest, "incoming session with")) {
     event.kind = SessionEventKind::kStart;
     event.direction = SessionDirection::kIncoming;
-  } else if (Skip(&rest, "outgoing session with")) {
+  } else if (SkipWord(&rest, "outgoing session with")) {
     event.kind = SessionEventKind::kStart;
     event.direction = SessionDirection::kOutgoing;
-  } else if (Skip(&rest, "connection to ")) {
+  } else if (SkipWord(&rest, "connection to ")) {
     ReadConnectionFailed(rest, &event);
   }
   if (event.kind == SessionEventKind::kStart) {
     // "with" is a whole word: the host follows after a blank.
-    if (!rest.empty() && !Skip(&rest, " ")) return SessionEvent{};
+    if (!rest.empty() && !SkipWord(&rest, " ")) return SessionEvent{};
     event.text = rest;
   }
   return event;
@@ -170,7 +164,7 @@ std::optional<uint32_t> BinkdProcessId(std::string_view stampedLine) {
   if (stampedLine.size() <= kPidStart || stampedLine[kPidStart - 1] != '[') return std::nullopt;
   std::string_view rest = stampedLine.substr(kPidStart);
   uint64_t pid = 0;
-  if (!Digits(&rest, kMaxCountDigits, &pid) || !Skip(&rest, "]")) return std::nullopt;
+  if (!Digits(&rest, kMaxCountDigits, &pid) || !SkipWord(&rest, "]")) return std::nullopt;
   return static_cast<uint32_t>(pid);
 }
 

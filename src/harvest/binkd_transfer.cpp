@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "harvest/address_scan.h"
+#include "harvest/skip_word.h"
 #include "store/real6.h"
 
 namespace lumatrak {
@@ -15,16 +16,6 @@ constexpr int kMaxDigits = 18;
 constexpr int kMaxFractionDigits = 9;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Consumes `word` at the start of *text; the word's length is known when
-// compiled, so the comparison is a load or two.
-template <size_t N>
-bool Skip(std::string_view* text, const char (&word)[N]) {
-  constexpr size_t kLength = N - 1;
-  if (text->size() < kLength || std::memcmp(text->data(), word, kLength) != 0) return false;
-  text->remove_prefix(kLength);
-  return true;
-}
 
 // Consumes a run of 1 to kMaxDigits digits.
 bool Digits(std::string_view* text, uint64_t* value, int* count) {
@@ -49,7 +40,7 @@ bool ReadDecimal(std::string_view* text, Decimal* out) {
   int count = 0;
   if (!Digits(text, &out->value, &count)) return false;
   out->scale = 0;
-  if (!Skip(text, ".")) return true;
+  if (!SkipWord(text, ".")) return true;
   uint64_t fraction = 0;
   int fraction_digits = 0;
   if (!Digits(text, &fraction, &fraction_digits) || fraction_digits > kMaxFractionDigits ||
@@ -85,14 +76,14 @@ std::optional<int32_t> TransferSeconds(uint64_t bytes, const Decimal& cps) {
 }  // namespace
 
 bool IsTransferMessage(std::string_view message) {
-  return Skip(&message, "sent: ") || Skip(&message, "rcvd: ");
+  return SkipWord(&message, "sent: ") || SkipWord(&message, "rcvd: ");
 }
 
 std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message) {
   BinkdTransfer transfer;
-  if (Skip(&message, "sent: ")) {
+  if (SkipWord(&message, "sent: ")) {
     transfer.sent = true;
-  } else if (!Skip(&message, "rcvd: ")) {
+  } else if (!SkipWord(&message, "rcvd: ")) {
     return std::nullopt;
   }
   // The file name may hold anything, brackets too: the figures are in the
@@ -106,8 +97,8 @@ std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message) {
   uint64_t bytes = 0;
   int digits = 0;
   Decimal cps;
-  if (!Digits(&figures, &bytes, &digits) || !Skip(&figures, ", ") || !ReadDecimal(&figures, &cps) ||
-      !Skip(&figures, " CPS, ")) {
+  if (!Digits(&figures, &bytes, &digits) || !SkipWord(&figures, ", ") ||
+      !ReadDecimal(&figures, &cps) || !SkipWord(&figures, " CPS, ")) {
     return std::nullopt;
   }
   size_t at = 0;

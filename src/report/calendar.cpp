@@ -1,17 +1,13 @@
 #include "report/calendar.h"
 
+#include "text/calendar_day.h"
+
 namespace lumatrak {
 namespace {
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInYear(int walkYear) { return IsLeapYear(IsoYear(walkYear)) ? 366 : 365; }
-
-void AppendDigits(std::string& text, int value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) text.append(width - digits.size(), '0');
-  text.append(digits);
-}
 
 }  // namespace
 
@@ -47,13 +43,7 @@ DateTriple NextDay(const DateTriple& walkDate) {
 }
 
 std::string IsoDateText(const DateTriple& walkDate) {
-  std::string text;
-  AppendDigits(text, IsoYear(walkDate.year), 4);
-  text.push_back('-');
-  AppendDigits(text, walkDate.month, 2);
-  text.push_back('-');
-  AppendDigits(text, walkDate.day, 2);
-  return text;
+  return CalendarDateText({IsoYear(walkDate.year), walkDate.month, walkDate.day});
 }
 
 }  // namespace lumatrak
