@@ -7,8 +7,8 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/stored_check.h"
-#include "harvest/binkd_stamp.h"
-#include "harvest/binkd_transfer.h"
+#include "harvest/binkd/binkd_stamp.h"
+#include "harvest/binkd/binkd_transfer.h"
 #include "harvest/harvest_log.h"
 #include "platform/console.h"
 #include "platform/memory_file_system.h"

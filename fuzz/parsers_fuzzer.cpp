@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "harvest/binkd_session_line.h"
-#include "harvest/binkd_sessions.h"
-#include "harvest/binkd_stamp.h"
+#include "harvest/binkd/binkd_session_line.h"
+#include "harvest/binkd/binkd_sessions.h"
+#include "harvest/binkd/binkd_stamp.h"
 #include "store/node_address.h"
 #include "store/real6.h"
 #include "text/date.h"

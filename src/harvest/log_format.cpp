@@ -1,6 +1,6 @@
 #include "harvest/log_format.h"
 
-#include "harvest/binkd_stamp.h"
+#include "harvest/binkd/binkd_stamp.h"
 #include "store/year_index.h"
 #include "text/date.h"
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "harvest/mailer_log.h"
+#include "harvest/classic/mailer_log.h"
 #include "platform/cut_checked_file.h"
 #include "platform/fatal_io_error.h"
 #include "platform/gzip_file.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "harvest/binkd_log.h"
+#include "harvest/binkd/binkd_log.h"
 #include "harvest/day_scan.h"
 #include "harvest/log_format.h"
 #include "platform/fatal_io_error.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "harvest/binkd_calendar.h"
-#include "harvest/binkd_stamp.h"
-#include "harvest/binkd_transfer.h"
+#include "harvest/binkd/binkd_calendar.h"
+#include "harvest/binkd/binkd_stamp.h"
+#include "harvest/binkd/binkd_transfer.h"
 #include "harvest/file_request.h"
 #include "harvest/harvest_state.h"
 #include "harvest/log_format.h"

@@ -1,4 +1,4 @@
-#include "harvest/binkd_session_line.h"
+#include "harvest/binkd/binkd_session_line.h"
 
 #include <cstring>
 

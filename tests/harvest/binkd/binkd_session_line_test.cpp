@@ -1,14 +1,14 @@
 // What each line of binkd's log says about the session of its process: the
-// lines are those of two test nodes (tests/harvest/binkd_sessions), and cut
+// lines are those of two test nodes (tests/harvest/binkd/sessions), and cut
 // or garbled forms of them.
-#include "harvest/binkd_session_line.h"
+#include "harvest/binkd/binkd_session_line.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "harvest/binkd_stamp.h"
+#include "harvest/binkd/binkd_stamp.h"
 
 namespace lumatrak {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harvest/binkd_calendar.h"
+#include "harvest/binkd/binkd_calendar.h"
 #include "harvest/day_scan.h"
 #include "harvest/log_format.h"
 #include "platform/clock.h"

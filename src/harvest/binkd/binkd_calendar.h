@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "harvest/binkd_stamp.h"
+#include "harvest/binkd/binkd_stamp.h"
 
 namespace lumatrak {
 

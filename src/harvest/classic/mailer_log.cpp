@@ -1,4 +1,4 @@
-#include "harvest/mailer_log.h"
+#include "harvest/classic/mailer_log.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "harvest/address_scan.h"
 #include "harvest/byte_search.h"
 #include "harvest/file_request.h"
-#include "harvest/transfer_line.h"
+#include "harvest/classic/transfer_line.h"
 #include "platform/line_reader.h"
 
 namespace lumatrak {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "harvest/binkd_log.h"
+#include "harvest/binkd/binkd_log.h"
 #include "harvest/harvest_fixture.h"
 #include "platform/line_reader.h"
 #include "support/gzip.h"

@@ -1,4 +1,4 @@
-#include "harvest/binkd_calendar.h"
+#include "harvest/binkd/binkd_calendar.h"
 
 namespace lumatrak {
 namespace {

@@ -1,4 +1,4 @@
-#include "harvest/binkd_transfer.h"
+#include "harvest/binkd/binkd_transfer.h"
 
 #include <cstring>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "harvest/binkd_sessions.h"
+#include "harvest/binkd/binkd_sessions.h"
 
 namespace lumatrak {
 namespace {

@@ -1,4 +1,4 @@
-#include "harvest/binkd_stamp.h"
+#include "harvest/binkd/binkd_stamp.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "harvest/binkd_log.h"
+#include "harvest/binkd/binkd_log.h"
 
 #include <cstring>
 
-#include "harvest/binkd_transfer.h"
+#include "harvest/binkd/binkd_transfer.h"
 #include "platform/cut_checked_file.h"
 
 namespace lumatrak {

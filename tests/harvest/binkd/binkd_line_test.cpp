@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "harvest/binkd_stamp.h"
-#include "harvest/binkd_transfer.h"
+#include "harvest/binkd/binkd_stamp.h"
+#include "harvest/binkd/binkd_transfer.h"
 #include "store/real6.h"
 
 namespace lumatrak {

@@ -1,4 +1,4 @@
-#include "harvest/transfer_line.h"
+#include "harvest/classic/transfer_line.h"
 
 #include <cstdint>
 #include <limits>

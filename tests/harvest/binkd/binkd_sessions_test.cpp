@@ -1,7 +1,7 @@
 // Sessions followed through binkd's log: those of two real test nodes
 // (tests/harvest/binkd_sessions), and small logs of interleaved, killed and
 // midnight-crossing sessions.
-#include "harvest/binkd_sessions.h"
+#include "harvest/binkd/binkd_sessions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "harvest/binkd_stamp.h"
+#include "harvest/binkd/binkd_stamp.h"
 
 namespace lumatrak {
 namespace {

@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
-#include "harvest/binkd_fixture.h"
-#include "harvest/binkd_log.h"
+#include "harvest/binkd/binkd_fixture.h"
+#include "harvest/binkd/binkd_log.h"
 #include "platform/fatal_io_error.h"
 
 namespace lumatrak::testing {

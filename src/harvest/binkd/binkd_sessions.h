@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <variant>
 
-#include "harvest/binkd_calendar.h"
-#include "harvest/binkd_session_line.h"
+#include "harvest/binkd/binkd_calendar.h"
+#include "harvest/binkd/binkd_session_line.h"
 #include "store/node_address.h"
 
 namespace lumatrak {

@@ -1,8 +1,8 @@
 #include <map>
 
 #include "binkd_log_generator.h"
-#include "harvest/binkd_calendar.h"
-#include "harvest/binkd_fixture.h"
+#include "harvest/binkd/binkd_calendar.h"
+#include "harvest/binkd/binkd_fixture.h"
 
 namespace lumatrak::testing {
 namespace {
