@@ -2,6 +2,7 @@
 
 #include "platform/replaced_file.h"
 #include "report/calendar.h"
+#include "report/html_links.h"
 #include "report/svg_charts.h"
 #include "store/node_address.h"
 #include "text/text.h"
@@ -153,6 +154,7 @@ std::string HtmlPage(const ReportModel& model, ReportLayout layout) {
               TopSystemsSvg(model.systems, kTopSystems) + "</figure>\n</section>\n";
     }
     html += SystemsTable(model, layout);
+    html += LinksSectionHtml(model);
   }
   html +=
       "</main>\n<footer>Made by Lumatrak from its statistics files.</footer>\n</body>\n</html>\n";
