@@ -91,8 +91,10 @@ class BrowserTest : public OutputsE2eTest {
     return Read("page.html");
   }
 
+  // The rows of the table of systems, not of the links table after it.
   static size_t SystemRows(const std::string& dom) {
-    return Count(dom, std::regex("<tr><th scope=\"row\">[0-9]+:[0-9]+/[0-9]+"));
+    const std::string systems = dom.substr(0, dom.find("<h2 id=\"links\">"));
+    return Count(systems, std::regex("<tr><th scope=\"row\">[0-9]+:[0-9]+/[0-9]+"));
   }
 
   std::string chromium_;
