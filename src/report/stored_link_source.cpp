@@ -1,25 +1,27 @@
 #include "report/stored_link_source.h"
 
-#include <algorithm>
+#include "store/stored_link_reader.h"
 
 namespace lumatrak {
 namespace {
 
-// UNFINISHED: reads every figure as not known until the store's reader of
-// the companion files is in.
 class StoredLinkSource : public LinkFigureSource {
  public:
-  void BeginYear(int) override {}
-  void Read(int64_t, size_t count, LinkFigures* out) override {
-    std::fill(out, out + count, LinkFigures());
+  StoredLinkSource(FileSystem& fs, const Warn& warn) : reader_(fs, warn) {}
+  void BeginYear(int fileYear) override { reader_.BeginYear(fileYear); }
+  void Read(int64_t first, size_t count, LinkFigures* out) override {
+    reader_.Read(first, count, out);
   }
-  void EndYear() override {}
+  void EndYear() override { reader_.EndYear(); }
+
+ private:
+  StoredLinkReader reader_;
 };
 
 }  // namespace
 
-std::unique_ptr<LinkFigureSource> MakeStoredLinkSource(FileSystem&, const Warn&) {
-  return std::make_unique<StoredLinkSource>();
+std::unique_ptr<LinkFigureSource> MakeStoredLinkSource(FileSystem& fs, const Warn& warn) {
+  return std::make_unique<StoredLinkSource>(fs, warn);
 }
 
 }  // namespace lumatrak

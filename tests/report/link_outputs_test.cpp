@@ -2,6 +2,7 @@
 // of --sessions and the page's links section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,49 @@ TEST(HtmlLinksTest, FiguresNotReadMakeNoLinksSection) {
 
 // --- --sessions in a run -------------------------------------------------
 
-class SessionsRunTest : public ReportFixture {};
+class SessionsRunTest : public ReportFixture {
+ protected:
+  // A day of two systems whose records carry link figures.
+  void StoreDayWithFigures(const std::string& date) {
+    const DateTriple day = ParseDate(date);
+    StatisticsStore store(fs_);
+    store.LoadYearIndex(day.year);
+    store.FlushDay({{{1, 234, 56, 7}, Real6::FromInteger(900), Real6(), 3, 0},
+                    {{2, 502, 123, 0}, Real6(), Real6(), 0, 0}},
+                   {BinkdDay(1, 0, 1, 0, 0, 2, 0, 60), BinkdDay(0, 1, 0, 0, 2, 0, 0, 5)}, day);
+    store.SaveYearIndex(day.year);
+  }
+};
+
+TEST_F(SessionsRunTest, TheFiguresOfTheCompanionFileReachTheTable) {
+  StoreDayWithFigures("3/14/94");
+  StoreDayWithFigures("3/15/94");
+  Report({"-Rrep.txt", "-S-", "--sessions", "3/1/94", "3/31/94"});
+  const std::string text = ReportText();
+  EXPECT_NE(text.find("\r\n1:234/56.7                  2       0      2        0          0 "
+                      "         4          0       02:00       0         0        0     0\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(SessionsRunTest, OnlyTheOutputsThatShowTheFiguresReadTheCompanionFile) {
+  StoreDayWithFigures("1/14/94");
+  StoreDayWithFigures("12/14/94");
+  fs_.WriteFile("LMTRK94.LNK", "damaged");
+  // The plain report would warn of the damage if it read the file.
+  Report({"-Rrep.txt", "-S-", "1/1/94", "12/31/94"});
+  EXPECT_EQ(err_.str(), "");
+  ASSERT_TRUE(fs_.Exists("rep.txt"));
+  // A year is merged in two halves, each reading the file: one warning still.
+  for (const char* output : {"--sessions", "--html=page.html", "--csv=out.csv"}) {
+    err_.str("");
+    Report({"-Rrep.txt", "-S-", output, "1/1/94", "12/31/94"});
+    const std::string err = err_.str();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << output << ": " << err;
+    EXPECT_EQ(err.rfind("lumatrak: LMTRK94.LNK", 0), 0u) << output << ": " << err;
+  }
+}
 
 TEST_F(SessionsRunTest, TheTableFollowsTheUnchangedReportOnEveryOutput) {
   StoreDay("3/14/94", {System("1:234/56.7", 900, 3, 61440, 59), System("2:502/123", 5, 1)});
