@@ -50,6 +50,7 @@ RangeMerge::RangeMerge(const AddressFilters& filters, DayTarget days, DayRowSink
 
 void RangeMerge::BeginDay(const DateTriple& date) {
   date_ = date;
+  dateSeen_ = static_cast<uint32_t>(WalkPositionNumber(date) + 1);
   daySent_ = ExactByteSum();
   dayReceived_ = ExactByteSum();
   dayLinks_ = LinkSums();
@@ -62,18 +63,30 @@ void RangeMerge::Records(const uint8_t* records, const LinkFigures* figures, siz
   if (figures != nullptr) {
     KeepLinks();
     if (rows_ != nullptr) {
-      Merge<true, true>(records, figures, count);
+      MergeWithLinks<true>(records, figures, count);
     } else {
-      Merge<false, true>(records, figures, count);
+      MergeWithLinks<false>(records, figures, count);
     }
   } else if (rows_ != nullptr) {
-    Merge<true, false>(records, nullptr, count);
+    Merge<true, LinkWork::kNone>(records, nullptr, count);
   } else {
-    Merge<false, false>(records, nullptr, count);
+    Merge<false, LinkWork::kNone>(records, nullptr, count);
   }
 }
 
-template <bool kRows, bool kLinks>
+template <bool kRows>
+void RangeMerge::MergeWithLinks(const uint8_t* records, const LinkFigures* figures, size_t count) {
+  bool anyKnown = false;
+  for (size_t i = 0; i < count; ++i) anyKnown |= figures[i].known != 0;
+  if (anyKnown) {
+    KeepLinkSums();
+    Merge<kRows, LinkWork::kFigures>(records, figures, count);
+  } else {
+    Merge<kRows, LinkWork::kSeen>(records, figures, count);
+  }
+}
+
+template <bool kRows, RangeMerge::LinkWork kLinks>
 void RangeMerge::Merge(const uint8_t* records, const LinkFigures* figures, size_t count) {
   // The day's sums in locals for the loop: as members, every store into a
   // system's sums could change them, so each would be reloaded per record.
@@ -109,13 +122,15 @@ void RangeMerge::Merge(const uint8_t* records, const LinkFigures* figures, size_
       daySent.Add(sent, sentIsWhole, sentWhole);
       dayReceived.Add(received, receivedIsWhole, receivedWhole);
     }
-    if constexpr (kLinks) {
+    if constexpr (kLinks == LinkWork::kSeen) {
+      if (IsNonZero(sentBits) || IsNonZero(receivedBits)) lastSeen_[slot] = dateSeen_;
+    }
+    if constexpr (kLinks == LinkWork::kFigures) {
       const LinkFigures& day = figures[i];
-      SystemLinks& links = links_[slot];
-      links.sums.Add(day);
+      links_[slot].Add(day);
       if (IsNonZero(sentBits) || IsNonZero(receivedBits) || day.sessionsInOk != 0 ||
           day.sessionsOutOk != 0) {
-        links.lastSeen = date_;
+        lastSeen_[slot] = dateSeen_;
       }
       if (passes) dayLinks_.Add(day);
     }
@@ -133,10 +148,8 @@ void RangeMerge::Merge(const uint8_t* records, const LinkFigures* figures, size_
       rowReceived_.Add(received, receivedIsWhole, receivedWhole);
       rowSendSeconds_ += sendSeconds;
       rowReceiveSeconds_ += receiveSeconds;
-      if constexpr (kLinks) {
-        rowLinks_.Add(figures[i]);
-        rowHasLinks_ = true;
-      }
+      if constexpr (kLinks != LinkWork::kNone) rowHasLinks_ = true;
+      if constexpr (kLinks == LinkWork::kFigures) rowLinks_.Add(figures[i]);
     }
   }
   daySent_ = daySent;
@@ -147,6 +160,12 @@ void RangeMerge::Merge(const uint8_t* records, const LinkFigures* figures, size_
 void RangeMerge::KeepLinks() {
   if (readsLinks_) return;
   readsLinks_ = true;
+  lastSeen_.resize(hot_.size());
+}
+
+void RangeMerge::KeepLinkSums() {
+  if (sumsLinks_) return;
+  sumsLinks_ = true;
   links_.resize(hot_.size());
 }
 
@@ -169,7 +188,8 @@ uint32_t RangeMerge::AddSystem(size_t bucket, uint64_t key) {
   const bool passes = PassesAddressFilters(AddressOfKey(key), filters_);
   hot_.push_back({key | (passes ? kPassesBit : 0)});
   cold_.push_back({static_cast<uint32_t>(cold_.size()), Real6(), Real6()});
-  if (readsLinks_) links_.emplace_back();
+  if (readsLinks_) lastSeen_.push_back(0);
+  if (sumsLinks_) links_.emplace_back();
   const auto slot = static_cast<uint32_t>(hot_.size() - 1);
   buckets_[bucket] = slot + 1;
   if (hot_.size() * 2 <= buckets_.size()) return slot;
@@ -201,6 +221,7 @@ bool RangeMerge::TryAppend(const RangeMerge& later) {
     }
   }
   if (later.readsLinks_) KeepLinks();
+  if (later.sumsLinks_) KeepLinkSums();
   for (size_t j = 0; j < later.hot_.size(); ++j) {
     const HotSums& added = later.hot_[j];
     const ColdSums& addedCold = later.cold_[j];
@@ -218,11 +239,8 @@ bool RangeMerge::TryAppend(const RangeMerge& later) {
       cold_[slot].bytesSent = addedCold.bytesSent;
       cold_[slot].bytesReceived = addedCold.bytesReceived;
     }
-    if (later.readsLinks_) {
-      const SystemLinks& addedLinks = later.links_[j];
-      links_[slot].sums.Add(addedLinks.sums);
-      if (addedLinks.lastSeen.month != 0) links_[slot].lastSeen = addedLinks.lastSeen;
-    }
+    if (later.readsLinks_ && later.lastSeen_[j] != 0) lastSeen_[slot] = later.lastSeen_[j];
+    if (later.sumsLinks_) links_[slot].Add(later.links_[j]);
   }
   anyRecord_ = anyRecord_ || later.anyRecord_;
   anySignBit_ = anySignBit_ || later.anySignBit_;
@@ -248,7 +266,13 @@ void RangeMerge::Reorder() {
   hot_ = std::move(hot);
   cold_ = std::move(cold);
   if (readsLinks_) {
-    std::vector<SystemLinks> links;
+    std::vector<uint32_t> lastSeen;
+    lastSeen.reserve(hot_.size() * 2);
+    for (const auto& [key, slot] : order) lastSeen.push_back(lastSeen_[slot]);
+    lastSeen_ = std::move(lastSeen);
+  }
+  if (sumsLinks_) {
+    std::vector<LinkSums> links;
     links.reserve(hot_.size() * 2);
     for (const auto& [key, slot] : order) links.push_back(links_[slot]);
     links_ = std::move(links);
@@ -299,9 +323,18 @@ std::vector<SystemTotals> RangeMerge::PassingSystems(std::vector<SystemLinks>* l
             [&](uint32_t a, uint32_t b) { return hot_[a].keyAndPasses < hot_[b].keyAndPasses; });
   std::vector<SystemTotals> systems;
   systems.reserve(passing.size());
-  if (links != nullptr) links->clear();
+  if (links != nullptr) {
+    links->clear();
+    links->reserve(passing.size());
+  }
   for (const uint32_t slot : passing) {
-    if (links != nullptr) links->push_back(slot < links_.size() ? links_[slot] : SystemLinks());
+    if (links != nullptr) {
+      SystemLinks& system = links->emplace_back();
+      if (sumsLinks_) system.sums = links_[slot];
+      if (readsLinks_ && lastSeen_[slot] != 0) {
+        system.lastSeen = WalkPositionOfNumber(lastSeen_[slot] - 1);
+      }
+    }
     const HotSums& hot = hot_[slot];
     const ColdSums& cold = cold_[slot];
     systems.push_back({AddressOfKey(hot.keyAndPasses & ~kPassesBit),

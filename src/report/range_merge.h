@@ -81,8 +81,15 @@ class RangeMerge : public StoredDayVisitor {
     Real6 bytesReceived;
   };
 
-  template <bool kRows, bool kLinks>
+  // What a walk that reads link figures does beside the traffic: a run
+  // whose figures are all not known (a store from before they were kept)
+  // only marks the days the systems were seen.
+  enum class LinkWork { kNone, kSeen, kFigures };
+
+  template <bool kRows, LinkWork kLinks>
   void Merge(const uint8_t* records, const LinkFigures* figures, size_t count);
+  template <bool kRows>
+  void MergeWithLinks(const uint8_t* records, const LinkFigures* figures, size_t count);
   // The slot of the key's system, adding the system when it is new.
   uint32_t SlotOf(uint64_t key);
   uint32_t AddSystem(size_t bucket, uint64_t key);
@@ -93,8 +100,10 @@ class RangeMerge : public StoredDayVisitor {
   // for the systems to double.
   void Reorder();
   void EmitRow();
-  // Starts keeping the systems' link figures, from zero for those met so far.
+  // Start keeping the systems' days seen, and their link figures' sums,
+  // from none for the systems met so far.
   void KeepLinks();
+  void KeepLinkSums();
 
   const AddressFilters& filters_;
   DayTarget days_;
@@ -106,10 +115,15 @@ class RangeMerge : public StoredDayVisitor {
 
   std::vector<HotSums> hot_;  // by slot
   std::vector<ColdSums> cold_;
-  // By slot, beside the sums; filled only by a walk that reads the figures,
-  // so the others pay nothing for them.
-  std::vector<SystemLinks> links_;
-  bool readsLinks_ = false;  // whether links_ is kept
+  // By slot, beside the sums; kept only by a walk that reads the figures,
+  // so the others pay nothing for them. The days seen are walk position
+  // numbers plus one (0: not seen), four bytes a system, as every record
+  // may touch them; the sums only once a record knows a figure, so a store
+  // from before the figures were kept does not carry them along.
+  std::vector<uint32_t> lastSeen_;
+  std::vector<LinkSums> links_;
+  bool readsLinks_ = false;  // whether lastSeen_ is kept
+  bool sumsLinks_ = false;   // whether links_ is kept
   size_t ordered_ = 0;       // how many slots from the first lie in address order
   // The hash table: each bucket one more than the slot of its system, 0 for
   // none. Four bytes a bucket keep it small enough for the processor's
@@ -119,6 +133,7 @@ class RangeMerge : public StoredDayVisitor {
 
   // The current day.
   DateTriple date_;
+  uint32_t dateSeen_ = 0;  // the current day as lastSeen_ holds it
   ExactByteSum daySent_;
   ExactByteSum dayReceived_;
   LinkSums dayLinks_;
