@@ -7,11 +7,13 @@
 #include "platform/fatal_io_error.h"
 #include "platform/fault_injection.h"
 #include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
 #include "store/day_record.h"
 #include "store/format.h"
 #include "store/link_record.h"
 #include "store/statistics_store.h"
 #include "store/stored_link_reader.h"
+#include "support/temp_dir.h"
 
 namespace lumatrak {
 namespace {
@@ -259,6 +261,26 @@ TEST_F(StoreLinksTest, TwoSpellingsStopTheRun) {
   } catch (const FatalIoError& e) {
     EXPECT_EQ(e.number(), kExitAmbiguousStoreFile);
   }
+}
+
+// On a real disk: the file made under a temporary name and renamed, in the
+// harvest's spelling, read back in the report's.
+TEST(StoreLinksDiskTest, WrittenAndReadBack) {
+  testing::TempDir dir;
+  testing::ScopedChdir chdir(dir.path());
+  PosixFileSystem fs;
+  StatisticsStore store(fs);
+  store.LoadYearIndex(94);
+  store.FlushDay({Record(1), Record(2)}, {Figures(1), Figures(2)}, {5, 5, 94});
+  store.SaveYearIndex(94);
+  EXPECT_TRUE(testing::FileExists("LMTRK94.LNK"));
+  EXPECT_FALSE(testing::FileExists("LMTRK94.LNK.TMP"));
+  EXPECT_EQ(testing::ReadWholeFile("LMTRK94.LNK").size(), kLinkHeaderSize + 2 * kLinkRecordSize);
+  StoredLinkReader reader(fs, [](const std::string& line) { ADD_FAILURE() << line; });
+  reader.BeginYear(94);
+  LinkFigures read[2];
+  reader.Read(1, 2, read);
+  EXPECT_EQ(read[1], Figures(2));
 }
 
 }  // namespace
