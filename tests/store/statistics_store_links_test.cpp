@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -217,6 +218,22 @@ TEST_F(StoreLinksTest, FiguresAreSyncedBeforeTheIndexIsReplaced) {
   store.SaveYearIndex(94);
   EXPECT_TRUE(synced);
   EXPECT_NE(fs_.Read("LMTRK94.IDX"), firstIndex);
+}
+
+// A new file's name is on the disk before the first index naming its records.
+TEST_F(StoreLinksTest, NewFilesEntryIsSyncedBeforeTheIndexIsReplaced) {
+  StatisticsStore store(fs_);
+  store.LoadYearIndex(94);
+  Flush(store, 1, {1}, true);
+  store.SaveYearIndex(94);
+  const std::vector<std::string>& journal = fs_.journal();
+  const auto at = [&](const std::string& entry) {
+    return std::find(journal.begin(), journal.end(), entry) - journal.begin();
+  };
+  const auto indexRenamed = at("rename LMTRK94.IDX.TMP LMTRK94.IDX");
+  ASSERT_LT(indexRenamed, static_cast<long>(journal.size()));
+  EXPECT_LT(at("rename LMTRK94.LNK.TMP LMTRK94.LNK"), at("sync directory of LMTRK94.LNK"));
+  EXPECT_LT(at("sync directory of LMTRK94.LNK"), indexRenamed);
 }
 
 // The file is made whole under a temporary name: a fault while creating it
