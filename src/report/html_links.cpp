@@ -78,7 +78,8 @@ std::string LinksSectionHtml(const ReportModel& model) {
   const std::string endText = IsoDateText(ReadableEnd(model.end));
   std::string html = "<section aria-labelledby=\"links\">\n<h2 id=\"links\">Links</h2>\n";
   html +=
-      "<table>\n<caption>Sessions, calls, files and time online per system, the links that "
+      "<table class=\"links\">\n<caption>Sessions, calls, files and time online per system, the "
+      "links that "
       "have gone quiet or fail most first. A blank cell is a figure the log did not tell, or a "
       "day stored before such figures were kept; those days are left out of the sums. The rate "
       "is the bytes sent and received per second online. Last seen is the last day of the range "

@@ -36,6 +36,7 @@ thead th:first-child, tbody th, tfoot th { text-align: left; }
 td { text-align: right; white-space: nowrap; }
 tbody th { font-weight: normal; white-space: nowrap; }
 tfoot th, tfoot td { border-top: 2px solid #222; font-weight: 600; }
+table.links th, table.links td { padding: .2rem .45rem; }
 .note { color: #444; }
 footer { margin-top: 2rem; color: #666; font-size: .85rem; }
 @media print {

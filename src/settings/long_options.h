@@ -45,8 +45,8 @@ inline constexpr LongOption kLongOptions[] = {
      LongOptionKind::kValue,
      {},
      "--html=FILE",
-     "also write the report as a web page with traffic charts (--html=- : standard output; "
-     "NONE: off)"},
+     "also write the report as a web page with traffic charts, the links table and the failed "
+     "sessions by reason (--html=- : standard output; NONE: off)"},
     {"sessions",
      LongOptionKind::kFlag,
      {},
