@@ -64,9 +64,7 @@ class DayDecisions {
   bool IsDayStored(int month, int day) const;
 
   // The lock is taken before the first day with records is handed over,
-  // and held to the end. Until then each ended day is stored at its end:
-  // the first one stored may find days stored by another harvest, which
-  // changes what the next days are.
+  // and held to the end.
   bool LockDue() const { return !locked_; }
   bool locked() const { return locked_; }
   void NoteLocked() { locked_ = true; }

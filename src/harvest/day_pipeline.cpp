@@ -123,6 +123,8 @@ void DayPipeline::EndDay(const DateTriple& day, bool afterDayPassedOver) {
   }
   dayAside_ = false;
   ended_.push_back(std::move(ended));
+  // Before the lock a day is stored at its end: it may find days another
+  // harvest stored, which changes what the next days are.
   StoreEndedDays(days_.locked() ? kStoreAfter : 0);
 }
 
