@@ -176,6 +176,7 @@ void DayScan::EndDay() {
   EndedDay ended{std::make_unique<ParsedDay>(), dayAside_, 0};
   ended.parsed->day = state_.currentDay;
   ended.parsed->afterDayPassedOver = startsAfterPassedDay_;
+  ended.parsed->links = std::exchange(links_, DayLinks());
   if (dayAside_) {
     ended.ticket = parser_->Close(ended.parsed.get());
     carry_ = {false, std::nullopt};  // the parsing thread learns it
@@ -231,6 +232,7 @@ void DayScan::ContinueFromDayBefore(ParsedDay& parsed) {
   if (at == parsed.records.end() || at->address != *carried) {
     DayRecord record;
     record.address = *carried;
+    parsed.figures.insert(parsed.figures.begin() + (at - parsed.records.begin()), LinkFigures());
     parsed.records.insert(at, record);
   }
 }
@@ -239,6 +241,7 @@ void DayScan::StoreDay(ParsedDay& parsed) {
   ContinueFromDayBefore(parsed);
   const DateTriple day = parsed.day;
   if (IsBlocked(day)) return;
+  MergeDayLinks(parsed.records, parsed.figures, parsed.links);
   if (parsed.records.empty()) {
     // Nothing to write: a request entry needs a system of the day.
     writer_.Post([this, day] { store_.FlushDay(std::vector<DayRecord>(), day); });

@@ -96,6 +96,9 @@ class DayScan : public CarryResolver {
 
   // The open day, parsed on this thread.
   DayParse& day() { return day_; }
+  // What the open day's log tells of its links, booked on this thread
+  // whichever thread parses the day's lines.
+  DayLinks& links() { return links_; }
 
   // A stop still stores the days ended before it, as it did at their end.
   ~DayScan();
@@ -161,6 +164,7 @@ class DayScan : public CarryResolver {
   bool dayPassedOver_ = false;
   bool startsAfterPassedDay_ = false;
   DayParse day_;                // the open day, when parsed here
+  DayLinks links_;              // the open day's
   std::deque<EndedDay> ended_;  // ended, not yet stored
   DayParser::ParseLine parseLine_ = nullptr;
   bool dayAside_ = false;
