@@ -37,21 +37,36 @@ class DayBooking {
   DayParser* aside_;
 };
 
+// The first four bytes of a message, as one word.
+constexpr uint32_t Head(const char (&text)[5]) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24;
+}
+
 // Whether a line may tell about a session: a marked one gives a failure's
-// reason, and the other session lines start with one of these letters
-// ("addr:", "call to", "connection to", "done", "incoming session",
-// "outgoing session"). The "sent:" and "rcvd:" lines are booked as
-// transfers, with their files: the tracker need not count them again.
+// reason; the others are "addr:", "call to", "done", "outgoing session",
+// "incoming session" (not the manager's "incoming from") and "connection
+// to" (not "connected"). A third of a busy log's lines are of these, so
+// the rest are told apart with a word or two. The "sent:" and "rcvd:" lines
+// are booked as transfers, with their files: the tracker need not count
+// them again.
 bool MayTellSession(std::string_view line, std::string_view message) {
-  if (message.empty()) return false;
   if (line[0] == '?' || line[0] == '!') return true;
-  switch (message[0]) {
-    case 'a':
-    case 'c':
-    case 'd':
-    case 'i':
-    case 'o':
+  if (message.size() < 10) return false;
+  uint32_t head;
+  std::memcpy(&head, message.data(), sizeof head);
+  switch (head) {
+    case Head("addr"):
+    case Head("call"):
+    case Head("done"):
+    case Head("outg"):
       return true;
+    case Head("inco"):
+      return message[9] == 's';
+    case Head("conn"):
+      return message[7] == 'i';
     default:
       return false;
   }

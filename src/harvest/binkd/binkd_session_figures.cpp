@@ -5,36 +5,43 @@
 namespace lumatrak {
 namespace {
 
+// Counts grow one at a time, and saturate rather than wrap.
+void Count(uint32_t& figure, uint32_t more = 1) {
+  figure = more > std::numeric_limits<uint32_t>::max() - figure
+               ? std::numeric_limits<uint32_t>::max()
+               : figure + more;
+}
+
 void BookFinished(const FinishedSession& session, DayLinks& links) {
   if (!session.address) return;
-  LinkFigures more;
-  more.contacts = 1;
+  LinkFigures& f = links.sessions[*session.address];
+  Count(f.contacts);
   // Only an outgoing session names its direction "to"; one that never said
   // is answered, as binkd calls out only with a call line.
   const bool out = session.direction == SessionDirection::kOutgoing;
   if (session.ok) {
-    (out ? more.sessionsOutOk : more.sessionsInOk) = 1;
+    Count(out ? f.sessionsOutOk : f.sessionsInOk);
   } else {
-    (out ? more.sessionsOutFailed : more.sessionsInFailed) = 1;
+    Count(out ? f.sessionsOutFailed : f.sessionsInFailed);
     switch (session.reason) {
       case FailureReason::kRefused:
-        more.failedRefused = 1;
+        Count(f.failedRefused);
         break;
       case FailureReason::kTimedOut:
-        more.failedTimedOut = 1;
+        Count(f.failedTimedOut);
         break;
       case FailureReason::kPassword:
-        more.failedPassword = 1;
+        Count(f.failedPassword);
         break;
       default:
-        more.failedOther = 1;
+        Count(f.failedOther);
         break;
     }
   }
   constexpr int64_t kMaxSeconds = std::numeric_limits<uint32_t>::max();
-  more.secondsOnline = static_cast<uint32_t>(
-      session.secondsOnline > kMaxSeconds ? kMaxSeconds : session.secondsOnline);
-  links.sessions[*session.address].Add(more);
+  Count(f.secondsOnline,
+        static_cast<uint32_t>(session.secondsOnline > kMaxSeconds ? kMaxSeconds
+                                                                  : session.secondsOnline));
 }
 
 }  // namespace
@@ -43,10 +50,7 @@ void BookSessionOutcome(const SessionOutcome& outcome, DayLinks& links) {
   if (const auto* finished = std::get_if<FinishedSession>(&outcome)) {
     BookFinished(*finished, links);
   } else if (const auto* call = std::get_if<UnansweredCall>(&outcome)) {
-    if (!call->address) return;
-    LinkFigures more;
-    more.callsUnanswered = 1;
-    links.sessions[*call->address].Add(more);
+    if (call->address) Count(links.sessions[*call->address].callsUnanswered);
   }
 }
 
