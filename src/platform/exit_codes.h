@@ -27,10 +27,12 @@ inline constexpr ExitCodeMeaning kExitCodes[] = {
     {kExitShortYearIndex, kExitShortYearIndex,
      "a year index file (LMTRKyy.IDX) is shorter than 2976 bytes"},
     {kExitShortDayData, kExitShortDayData,
-     "a day data file (LMTRKyy.DAT) holds fewer records than its year index names"},
+     "a day data file (LMTRKyy.DAT) holds fewer records than its year index names, or a "
+     "harvest must write to a link figures file (LMTRKyy.LNK) whose header does not read"},
     {kExitBadIndexEntry, kExitBadIndexEntry, "a year index entry names a record before the first"},
     {kExitAmbiguousStoreFile, kExitAmbiguousStoreFile,
-     "two index files, or two day data files, of one year whose names differ only in case"},
+     "two index files, two day data files or two link figures files of one year whose names "
+     "differ only in case"},
     {kExitDamagedCompressedLog, kExitDamagedCompressedLog,
      "a compressed log (.gz) is damaged or cut short"},
     {kExitLogChanged, kExitLogChanged, "a log was cut short or changed while it was read"},

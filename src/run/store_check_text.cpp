@@ -67,6 +67,11 @@ std::string DamageText(const YearCheck& check, const Damage& damage) {
     case DamageKind::kOutOfOrder:
       return "the records of " + IsoDateText(damage.day) + " (" + Range(damage.entry) +
              ") are not in ascending address order" + InAll(damage, "day", "days");
+    case DamageKind::kLinkHeader:
+      // What to do about it: the traffic is whole, the figures are not.
+      return check.linkName + " does not read: " + damage.reason +
+             "; reports show its link figures as not known, and a harvest stops until it is "
+             "moved away";
   }
   return "";
 }
@@ -106,6 +111,23 @@ std::vector<std::string> YearCheckLines(const YearCheck& check) {
       lines.push_back(harmless +
                       Count(static_cast<int64_t>(check.indexExtraBytes), "byte", "bytes") +
                       " after the 2976 of " + check.indexName + " (never read)");
+    }
+    if (check.linkRecordsPastData > 0) {
+      lines.push_back(harmless + Count(check.linkRecordsPastData, "record", "records") + " of " +
+                      check.linkName + " after the last of " + DataName(check) +
+                      " (left by an interrupted run; the next day stored overwrites them)");
+    }
+    if (check.linkPartialBytes > 0) {
+      lines.push_back(harmless +
+                      Count(static_cast<int64_t>(check.linkPartialBytes), "byte", "bytes") +
+                      " after the last whole record of " + check.linkName +
+                      " (the next day stored overwrites them)");
+    }
+    // Fewer is fine: days stored before the figures were kept have none.
+    if (check.linksRead && check.linkRecords < check.dataRecords) {
+      lines.push_back("  link figures: " + check.linkName + " holds " +
+                      Count(check.linkRecords, "record", "records") + " of " +
+                      IntToText(check.dataRecords) + "; the rest are not known");
     }
   }
   for (const Damage& damage : check.damage) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/fatal_io_error.h"
 #include "platform/name_resolution.h"
 #include "store/day_record.h"
 #include "store/format.h"
+#include "store/link_record.h"
 #include "store/year_file_name.h"
 
 namespace lumatrak {
@@ -17,6 +19,10 @@ namespace {
 // Records read at a time from a day data file, so a damaged entry naming
 // millions of records cannot claim memory in proportion.
 constexpr int64_t kReadChunkRecords = 4096;
+
+// Zero records written at a time when a link figures file is padded to the
+// day data file: a store of decades may need millions.
+constexpr int64_t kPadChunkRecords = 4096;
 
 // Reads exactly n bytes unless the file ends first; returns the bytes read.
 size_t ReadFully(File& file, uint8_t* buffer, size_t n) {
@@ -50,7 +56,7 @@ bool StatisticsStore::ListsYearIndex(int year) {
   const std::string index = YearFileName(year, kIndexExtension);
   bool listed = false;
   for (const std::string& file : files) listed = listed || EqualsIgnoringCase(file, index);
-  for (const char* extension : {kIndexExtension, kReportDataExtension}) {
+  for (const char* extension : {kIndexExtension, kReportDataExtension, kLinkExtension}) {
     const std::string name = YearFileName(year, extension);
     std::vector<std::string> variants;
     for (const std::string& file : files) {
@@ -71,6 +77,7 @@ bool StatisticsStore::LoadYearIndex(int year) {
 
 void StatisticsStore::HoldYearIndex(const YearIndex& index) {
   dayData_.reset();
+  links_.reset();
   changed_ = false;
   index_ = index;
 }
@@ -79,6 +86,7 @@ bool StatisticsStore::ReadYearIndex(int year) {
   // Records appended since the last save belong to no saved index; they are
   // never read, and the next harvest stores their days again.
   dayData_.reset();
+  links_.reset();
   changed_ = false;
   const std::string name = YearFileName(year, kIndexExtension);
   OpenOutcome outcome;
@@ -124,11 +132,83 @@ void StatisticsStore::OpenDayData(int year) {
   dayData_->Seek(static_cast<uint64_t>(dayDataRecords_) * kDayRecordSize);
 }
 
+void StatisticsStore::OpenLinks(int year) {
+  const std::string name = YearFileName(year, kLinkExtension);
+  OpenOutcome outcome;
+  links_ = fs_.Open(name, OpenMode::kReadWrite, &outcome);
+  if (!links_ && outcome.error != ENOENT) {
+    throw FatalIoError::FromErrno(outcome.path.empty() ? name : outcome.path, "open",
+                                  outcome.error);
+  }
+  if (!links_) {
+    // Made whole under another name and renamed: an interrupted run leaves
+    // either no file or one whose header reads, never a cut header that
+    // would stop every later harvest.
+    const std::string temporary = name + ".TMP";
+    uint8_t header[kLinkHeaderSize];
+    EncodeLinkHeader(header);
+    try {
+      std::unique_ptr<File> file = OpenOrStop(fs_, temporary, OpenMode::kCreateTemporary);
+      file->Write(reinterpret_cast<const char*>(header), kLinkHeaderSize);
+      file->Sync();
+      file->Close();
+      fs_.Rename(temporary, name);
+    } catch (...) {
+      fs_.Remove(temporary);
+      throw;
+    }
+    // The index about to name its records must not outlive its directory entry.
+    fs_.SyncDirectoryOf(name);
+    links_ = OpenOrStop(fs_, name, OpenMode::kReadWrite);
+  }
+  const uint64_t size = links_->Size();
+  uint8_t header[kLinkHeaderSize] = {};
+  const size_t have = size >= kLinkHeaderSize ? ReadFully(*links_, header, kLinkHeaderSize)
+                                              : static_cast<size_t>(size);
+  const std::string fault = CheckLinkHeader(header, have);
+  if (!fault.empty()) {
+    const std::string file = links_->name();
+    links_.reset();
+    throw FatalIoError(file, "append to", kExitShortDayData, fault);
+  }
+  // A partial record at the end (from an interrupted write) is overwritten.
+  linkRecords_ = static_cast<int64_t>((size - kLinkHeaderSize) / kLinkRecordSize);
+  linkPosition_ = -1;
+}
+
+void StatisticsStore::WriteLinks(const std::vector<LinkFigures>& figures, int64_t first) {
+  // Records the file lacks before the day's are padded as not known.
+  const int64_t start = std::min(first - 1, linkRecords_);
+  if (linkPosition_ != start) links_->Seek(LinkRecordOffset(start + 1));
+  std::vector<uint8_t> bytes;
+  for (int64_t next = start; next < first - 1;) {
+    const int64_t count = std::min(kPadChunkRecords, first - 1 - next);
+    bytes.assign(static_cast<size_t>(count) * kLinkRecordSize, 0);
+    links_->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    next += count;
+  }
+  bytes.resize(figures.size() * kLinkRecordSize);
+  uint8_t* out = bytes.data();
+  for (const LinkFigures& record : figures) {
+    EncodeLinkRecord(record, out);
+    out += kLinkRecordSize;
+  }
+  links_->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  linkPosition_ = first - 1 + static_cast<int64_t>(figures.size());
+  linkRecords_ = std::max(linkRecords_, linkPosition_);
+}
+
 void StatisticsStore::CloseDayData() {
-  if (!dayData_) return;
-  std::unique_ptr<File> data = std::move(dayData_);
-  data->Sync();
-  data->Close();
+  if (dayData_) {
+    std::unique_ptr<File> data = std::move(dayData_);
+    data->Sync();
+    data->Close();
+  }
+  if (links_) {
+    std::unique_ptr<File> links = std::move(links_);
+    links->Sync();
+    links->Close();
+  }
 }
 
 void StatisticsStore::SaveYearIndex(int year) {
@@ -164,10 +244,34 @@ void StatisticsStore::FlushDay(SystemList& list, const DateTriple& date) {
 }
 
 void StatisticsStore::FlushDay(const std::vector<DayRecord>& records, const DateTriple& date) {
+  AppendRecords(records, date);
+}
+
+void StatisticsStore::FlushDay(const std::vector<DayRecord>& records,
+                               const std::vector<LinkFigures>& figures, const DateTriple& date) {
+  if (figures.size() != records.size()) {
+    throw std::invalid_argument("FlushDay: a day's figures and records differ in number");
+  }
+  // A day the index has no entry for throws before any file is opened.
+  index_.At(date.month, date.day);
+  if (records.empty()) {
+    AppendRecords(records, date);
+    return;
+  }
+  if (dayData_ && dayDataYear_ != date.year) CloseDayData();
+  if (!dayData_) OpenDayData(date.year);
+  // Before the records go: a damaged file stops the run with the store as it was.
+  if (!links_) OpenLinks(date.year);
+  const int64_t first = AppendRecords(records, date);
+  WriteLinks(figures, first);
+}
+
+int64_t StatisticsStore::AppendRecords(const std::vector<DayRecord>& records,
+                                       const DateTriple& date) {
   IndexEntry& entry = index_.At(date.month, date.day);
   if (records.empty()) {
     entry = {};
-    return;
+    return 0;
   }
   if (dayData_ && dayDataYear_ != date.year) CloseDayData();
   if (!dayData_) OpenDayData(date.year);
@@ -186,6 +290,7 @@ void StatisticsStore::FlushDay(const std::vector<DayRecord>& records, const Date
   dayDataRecords_ += count;
   entry = {static_cast<int32_t>(held + 1), static_cast<int32_t>(dayDataRecords_)};
   changed_ = true;
+  return held + 1;
 }
 
 void StatisticsStore::ReadStoredDay(SystemList& list, int year, int month, int day) {

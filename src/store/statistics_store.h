@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "store/day_record.h"
+#include "store/link_figures.h"
 #include "store/system_list.h"
 #include "store/year_index.h"
 #include "text/date.h"
@@ -20,9 +21,9 @@ class StatisticsStore {
   // Holds the year's index; a year without an index file gets an all-zero
   // table and returns false (no file is created). An index file shorter than
   // 2976 bytes stops the run (150); bytes after the 2976th are not read. Two
-  // index files, or two day data files, of the year whose names differ only
-  // in case stop the run too (153): the harvest and the report could each
-  // use another one.
+  // index files, two day data files or two link figures files of the year
+  // whose names differ only in case stop the run too (153): the harvest and
+  // the report could each use another one.
   bool LoadYearIndex(int year);
   // LoadYearIndex in two steps. The first lists the directory, stops on two
   // spellings, and returns false only when the listing shows no index of
@@ -37,7 +38,8 @@ class StatisticsStore {
   // Replaces the year's index file by the held table, atomically: a temporary
   // file is written and synced, then renamed over the index. When records were
   // appended since the last save, the day data file is synced (and closed)
-  // first, so no saved index points past what is on disk.
+  // first, so no saved index points past what is on disk; so is the link
+  // figures file when figures were written.
   void SaveYearIndex(int year);
 
   // Whether the held index names records that no saved index names yet.
@@ -60,6 +62,16 @@ class StatisticsStore {
   void FlushDay(SystemList& list, const DateTriple& date);
   // The same for a day's records already in address order.
   void FlushDay(const std::vector<DayRecord>& records, const DateTriple& date);
+  // The same, with the link figures of each record (figures[i] describes
+  // records[i]) written to the year's link figures file at the records' own
+  // numbers. The file is created when missing (a store from before it was
+  // kept): the records it lacks are padded with zero records, which say
+  // nothing is known. Records past those the day data file holds, left by
+  // an interrupted run, are overwritten. A file whose header does not read
+  // stops the run (151) before anything is written. The overloads above
+  // write no figures.
+  void FlushDay(const std::vector<DayRecord>& records, const std::vector<LinkFigures>& figures,
+                const DateTriple& date);
 
   // Merges the records of a stored day of the held year into the list. The
   // day data file must exist and hold every record the entry names.
@@ -70,7 +82,14 @@ class StatisticsStore {
  private:
   // Opens the year's day data file for appending after its last whole record.
   void OpenDayData(int year);
-  // Syncs and closes the day data file that FlushDay left open.
+  // Opens, or creates, the year's link figures file for writing.
+  void OpenLinks(int year);
+  // Writes the day's figures for the records numbered from first.
+  void WriteLinks(const std::vector<LinkFigures>& figures, int64_t first);
+  // Appends the records; returns the number of the first (nothing for none).
+  int64_t AppendRecords(const std::vector<DayRecord>& records, const DateTriple& date);
+  // Syncs and closes the day data file and the link figures file that
+  // FlushDay left open.
   void CloseDayData();
 
   FileSystem& fs_;
@@ -78,7 +97,10 @@ class StatisticsStore {
   bool changed_ = false;
   std::unique_ptr<File> dayData_;  // open from a flush to the next index save
   int dayDataYear_ = -1;
-  int64_t dayDataRecords_ = 0;  // whole records in dayData_
+  int64_t dayDataRecords_ = 0;   // whole records in dayData_
+  std::unique_ptr<File> links_;  // open from a flush with figures to the next index save
+  int64_t linkRecords_ = 0;      // whole records in links_
+  int64_t linkPosition_ = -1;    // the record links_ is positioned before, from 0; -1 unknown
 };
 
 }  // namespace lumatrak

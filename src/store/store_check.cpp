@@ -9,6 +9,7 @@
 #include "platform/fatal_io_error.h"
 #include "store/coding.h"
 #include "store/format.h"
+#include "store/link_record.h"
 #include "store/stored_days.h"
 
 namespace lumatrak {
@@ -51,6 +52,7 @@ class YearChecker {
     check_.year = files.year;
     if (!files.indexNames.empty()) check_.indexName = files.indexNames.front();
     if (!files.dataNames.empty()) check_.dataName = files.dataNames.front();
+    if (!files.linkNames.empty()) check_.linkName = files.linkNames.front();
   }
 
   YearCheck Run() {
@@ -59,8 +61,7 @@ class YearChecker {
     OpenData();
     CheckEntries();
     CheckRecords();
-    // A file kept beside the day data file, record for record, would be
-    // measured against dataRecords here.
+    CheckLinks();
     if (data_) data_->Close();
     check_.contentsRead = true;
     std::sort(check_.damage.begin(), check_.damage.end(),
@@ -87,7 +88,8 @@ class YearChecker {
   // another, so neither is read.
   bool CheckSpellings() {
     bool one = true;
-    for (const std::vector<std::string>* names : {&files_.indexNames, &files_.dataNames}) {
+    for (const std::vector<std::string>* names :
+         {&files_.indexNames, &files_.dataNames, &files_.linkNames}) {
       if (names->size() < 2) continue;
       Damage& damage = Found(DamageKind::kTwoSpellings);
       if (damage.count++ == 0) damage.names = {(*names)[0], (*names)[1]};
@@ -129,6 +131,45 @@ class YearChecker {
     const uint64_t size = data_->Size();
     check_.dataRecords = static_cast<int64_t>(size / kDayRecordSize);
     check_.partialBytes = size % kDayRecordSize;
+  }
+
+  // The link figures file against the day data file, record for record.
+  // Only its header can be damaged: any record reads as some figures.
+  void CheckLinks() {
+    if (check_.linkName.empty()) return;
+    OpenOutcome outcome;
+    std::unique_ptr<File> links = fs_.Open(check_.linkName, OpenMode::kRead, &outcome);
+    if (!links) {
+      if (outcome.error != ENOENT) {
+        throw FatalIoError::FromErrno(outcome.path.empty() ? check_.linkName : outcome.path, "open",
+                                      outcome.error);
+      }
+      check_.linkName.clear();
+      return;
+    }
+    const uint64_t size = links->Size();
+    uint8_t header[kLinkHeaderSize] = {};
+    size_t have = 0;
+    while (size >= kLinkHeaderSize && have < kLinkHeaderSize) {
+      const size_t got =
+          links->Read(reinterpret_cast<char*>(header) + have, kLinkHeaderSize - have);
+      if (got == 0) break;
+      have += got;
+    }
+    links->Close();
+    const std::string fault =
+        CheckLinkHeader(header, size >= kLinkHeaderSize ? have : static_cast<size_t>(size));
+    if (!fault.empty()) {
+      Damage& damage = Found(DamageKind::kLinkHeader);
+      damage.count = 1;
+      damage.reason = fault;
+      damage.size = size;
+      return;
+    }
+    check_.linksRead = true;
+    check_.linkRecords = static_cast<int64_t>((size - kLinkHeaderSize) / kLinkRecordSize);
+    check_.linkPartialBytes = (size - kLinkHeaderSize) % kLinkRecordSize;
+    check_.linkRecordsPastData = std::max<int64_t>(0, check_.linkRecords - check_.dataRecords);
   }
 
   // The entries alone, in calendar order, against the day data file's length.

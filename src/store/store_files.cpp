@@ -11,7 +11,7 @@
 namespace lumatrak {
 namespace {
 
-enum class StoreFileKind { kNone, kIndex, kData };
+enum class StoreFileKind { kNone, kIndex, kData, kLinks };
 
 // The kind and two-digit year of a store file's name, as YearFileName
 // spells them (ignoring case): "LMTRK", the year without leading zeros,
@@ -34,6 +34,7 @@ StoreFileKind ReadStoreFileName(const std::string& name, int* year) {
   *year = digits.size() == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + (digits[1] - '0');
   if (EqualsIgnoringCase(extension, kIndexExtension)) return StoreFileKind::kIndex;
   if (EqualsIgnoringCase(extension, kReportDataExtension)) return StoreFileKind::kData;
+  if (EqualsIgnoringCase(extension, kLinkExtension)) return StoreFileKind::kLinks;
   return StoreFileKind::kNone;
 }
 
@@ -50,15 +51,20 @@ std::vector<YearFiles> GroupYearFiles(const std::vector<std::string>& names) {
       case StoreFileKind::kData:
         years[year].dataNames.push_back(name);
         break;
+      case StoreFileKind::kLinks:
+        years[year].linkNames.push_back(name);
+        break;
       case StoreFileKind::kNone:
         break;
     }
   }
   std::vector<YearFiles> found;
   for (auto& [year, files] : years) {
+    if (files.indexNames.empty() && files.dataNames.empty()) continue;
     files.year = year;
     std::sort(files.indexNames.begin(), files.indexNames.end());
     std::sort(files.dataNames.begin(), files.dataNames.end());
+    std::sort(files.linkNames.begin(), files.linkNames.end());
     found.push_back(std::move(files));
   }
   return found;

@@ -10,6 +10,8 @@ inline constexpr char kIndexExtension[] = ".IDX";
 // differently; names are matched ignoring case, so both reach one file.
 inline constexpr char kHarvestDataExtension[] = ".Dat";
 inline constexpr char kReportDataExtension[] = ".DAT";
+// The link figures kept beside the day data, record for record.
+inline constexpr char kLinkExtension[] = ".LNK";
 
 // The file the harvest locks while it changes the store; created when
 // missing and never removed.

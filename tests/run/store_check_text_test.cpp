@@ -9,6 +9,7 @@
 #include "platform/memory_file_system.h"
 #include "store/coding.h"
 #include "store/format.h"
+#include "store/link_record.h"
 #include "store/statistics_store.h"
 
 namespace lumatrak {
@@ -87,6 +88,42 @@ TEST(CheckStoreTest, DamagedYearsAndWholeOnes) {
             "not checked further\n"
             "1997: 1 day stored, 1 system, 1 record; sent 1000b in 01:00, received 0b in 01:00\n"
             "The store is damaged in 3 of 4 years.\n");
+  EXPECT_FALSE(whole);
+}
+
+std::string LinkHeader() {
+  uint8_t header[kLinkHeaderSize];
+  EncodeLinkHeader(header);
+  return std::string(reinterpret_cast<const char*>(header), kLinkHeaderSize);
+}
+
+// Leftovers and fewer records are told; only a header that does not read
+// is damage; a year without the file (an older store) says nothing of it.
+TEST(CheckStoreTest, LinkFigures) {
+  MemoryFileSystem fs;
+  StoreDay(fs, {3, 14, 94}, {1, 2, 3});
+  StoreDay(fs, {3, 14, 95}, {1});
+  StoreDay(fs, {3, 14, 96}, {1});
+  StoreDay(fs, {3, 14, 97}, {1});
+  fs.WriteFile("LMTRK94.LNK", LinkHeader() + std::string(4 * kLinkRecordSize + 3, '\0'));
+  fs.WriteFile("LMTRK95.LNK", LinkHeader());
+  fs.WriteFile("LMTRK96.LNK", "LMTRKLNK\x02");
+  bool whole = true;
+  EXPECT_EQ(Check(fs, &whole),
+            "1994: 1 day stored, 3 systems, 3 records; sent 3000b in 03:00, received 0b in "
+            "03:00\n"
+            "  harmless: 1 record of LMTRK94.LNK after the last of LMTRK94.Dat (left by an "
+            "interrupted run; the next day stored overwrites them)\n"
+            "  harmless: 3 bytes after the last whole record of LMTRK94.LNK (the next day stored "
+            "overwrites them)\n"
+            "1995: 1 day stored, 1 system, 1 record; sent 1000b in 01:00, received 0b in 01:00\n"
+            "  link figures: LMTRK95.LNK holds 0 records of 1; the rest are not known\n"
+            "1996: 1 day stored, 1 system, 1 record; sent 1000b in 01:00, received 0b in 01:00\n"
+            "  damaged: LMTRK96.LNK does not read: the file ends inside its 16-byte header (9 "
+            "bytes); reports show its link figures as not known, and a harvest stops until it "
+            "is moved away\n"
+            "1997: 1 day stored, 1 system, 1 record; sent 1000b in 01:00, received 0b in 01:00\n"
+            "The store is damaged in 1 of 4 years.\n");
   EXPECT_FALSE(whole);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/memory_file_system.h"
 #include "store/coding.h"
 #include "store/format.h"
+#include "store/link_record.h"
 #include "store/statistics_store.h"
 #include "store/store_files.h"
 
@@ -71,6 +72,14 @@ void SetRecord(MemoryFileSystem& fs, int record, const std::string& bytes) {
 
 void CutData(MemoryFileSystem& fs, size_t size) {
   fs.WriteFile(kData, fs.Read(kData).substr(0, size));
+}
+
+// A link figures file of `records` all-zero records, with a good header.
+void WriteLinks(MemoryFileSystem& fs, size_t records, const std::string& tail = "") {
+  uint8_t header[kLinkHeaderSize];
+  EncodeLinkHeader(header);
+  fs.WriteFile("LMTRK94.LNK", std::string(reinterpret_cast<const char*>(header), kLinkHeaderSize) +
+                                  std::string(records * kLinkRecordSize, '\0') + tail);
 }
 
 YearCheck Check(MemoryFileSystem& fs) {
@@ -247,6 +256,30 @@ INSTANTIATE_TEST_SUITE_P(
                    DamageKind::kTwoSpellings,
                    1,
                    {}},
+        DamageCase{"LinkFiguresInTwoSpellings",
+                   [](MemoryFileSystem& fs) {
+                     WriteLinks(fs, 6);
+                     fs.WriteFile("lmtrk94.lnk", "");
+                   },
+                   DamageKind::kTwoSpellings,
+                   1,
+                   {}},
+        // Any record reads as figures; only the header can be damage.
+        DamageCase{"LinkFiguresHeaderOfAnotherVersion",
+                   [](MemoryFileSystem& fs) {
+                     WriteLinks(fs, 6);
+                     std::string links = fs.Read("LMTRK94.LNK");
+                     links[8] = 2;
+                     fs.WriteFile("LMTRK94.LNK", links);
+                   },
+                   DamageKind::kLinkHeader,
+                   1,
+                   {}},
+        DamageCase{"LinkFiguresCutInTheHeader",
+                   [](MemoryFileSystem& fs) { fs.WriteFile("LMTRK94.LNK", "LMTRKLN"); },
+                   DamageKind::kLinkHeader,
+                   1,
+                   {}},
         DamageCase{"BothInTwoSpellings",
                    [](MemoryFileSystem& fs) {
                      fs.WriteFile("lmtrk94.idx", "");
@@ -303,6 +336,8 @@ struct HarmlessCase {
   int64_t unnamed;
   uint64_t partialBytes;
   uint64_t indexExtraBytes;
+  int64_t linkPastData = 0;
+  uint64_t linkPartialBytes = 0;
 };
 
 class StoreHarmlessTest : public ::testing::TestWithParam<HarmlessCase> {};
@@ -320,6 +355,8 @@ TEST_P(StoreHarmlessTest, IsToldButWhole) {
   EXPECT_EQ(check.unnamedRecords, GetParam().unnamed);
   EXPECT_EQ(check.partialBytes, GetParam().partialBytes);
   EXPECT_EQ(check.indexExtraBytes, GetParam().indexExtraBytes);
+  EXPECT_EQ(check.linkRecordsPastData, GetParam().linkPastData);
+  EXPECT_EQ(check.linkPartialBytes, GetParam().linkPartialBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -358,7 +395,16 @@ INSTANTIATE_TEST_SUITE_P(
                      [](MemoryFileSystem& fs) {
                        fs.WriteFile(kData, fs.Read(kData) + std::string(3 * 27, '\0'));
                      },
-                     3, 3, 0, 0, 0}),
+                     3, 3, 0, 0, 0},
+        // Measured against the day data file, not against the days named.
+        HarmlessCase{"LinkRecordsPastTheDayData",
+                     [](MemoryFileSystem& fs) { WriteLinks(fs, 8, "\x0F\x01"); }, 3, 0, 0, 0, 0, 2,
+                     2},
+        // Days stored before the figures were kept.
+        HarmlessCase{"FewerLinkRecordsThanDayData", [](MemoryFileSystem& fs) { WriteLinks(fs, 2); },
+                     3, 0, 0, 0, 0},
+        HarmlessCase{"LinkFiguresWithHeaderOnly", [](MemoryFileSystem& fs) { WriteLinks(fs, 0); },
+                     3, 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<HarmlessCase>& info) { return info.param.name; });
 
 TEST(StoreCheckTest, IndexWithoutDataFileHoldsNoDay) {
@@ -407,9 +453,10 @@ TEST(StoreCheckTest, FileThatCannotBeOpenedStops) {
 }
 
 TEST(StoreFilesTest, GroupsStoreFilesByYear) {
-  const std::vector<YearFiles> years = GroupYearFiles(
-      {"LMTRK94.IDX", "lmtrk94.dat", "LMTRK7.Dat", "LMTRK07.IDX", "LMTRK100.IDX", "LMTRK94.IDX.TMP",
-       "LMTRKAB.IDX", "LMTRK0.idx", "LMTRK94.Dat", "MQ.LOG", "LMTRK.LCK", "LMTRK9.TXT"});
+  const std::vector<YearFiles> years =
+      GroupYearFiles({"LMTRK94.IDX", "lmtrk94.dat", "LMTRK7.Dat", "LMTRK07.IDX", "LMTRK100.IDX",
+                      "LMTRK94.IDX.TMP", "LMTRKAB.IDX", "LMTRK0.idx", "LMTRK94.Dat", "MQ.LOG",
+                      "LMTRK.LCK", "LMTRK9.TXT", "lmtrk94.lnk", "LMTRK5.LNK"});
   ASSERT_EQ(years.size(), 3u);
   EXPECT_EQ(years[0].year, 0);
   EXPECT_EQ(years[0].indexNames, std::vector<std::string>{"LMTRK0.idx"});
@@ -420,6 +467,8 @@ TEST(StoreFilesTest, GroupsStoreFilesByYear) {
   EXPECT_EQ(years[2].year, 94);
   EXPECT_EQ(years[2].indexNames, std::vector<std::string>{"LMTRK94.IDX"});
   EXPECT_EQ(years[2].dataNames, (std::vector<std::string>{"LMTRK94.Dat", "lmtrk94.dat"}));
+  // A link figures file beside no index or day data file makes no year.
+  EXPECT_EQ(years[2].linkNames, std::vector<std::string>{"lmtrk94.lnk"});
 }
 
 TEST(StoreFilesTest, UnlistableDirectoryStops) {
