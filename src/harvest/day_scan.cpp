@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/format.h"
+#include "store/link_record.h"
 #include "store/year_file_name.h"
 #include "store/year_index.h"
 
@@ -250,8 +251,9 @@ void DayScan::StoreDay(ParsedDay& parsed) {
   if (!LockForDay(day)) return;
   // Moved, not copied: the records stay where the parsing thread made them
   // until the store's thread writes them.
-  const size_t bytes = parsed.records.size() * kDayRecordSize;
-  writer_.Post([this, records = std::move(parsed.records), day] { store_.FlushDay(records, day); },
+  const size_t bytes = parsed.records.size() * (kDayRecordSize + kLinkRecordSize);
+  writer_.Post([this, records = std::move(parsed.records), figures = std::move(parsed.figures),
+                day] { store_.FlushDay(records, figures, day); },
                bytes, dayDataOpen_ ? 0 : kOpensFile);
   dayDataOpen_ = true;
   changed_ = true;
