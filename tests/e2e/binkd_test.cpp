@@ -283,18 +283,19 @@ TEST_F(BinkdE2eTest, HarvestBooksTheSizesOfTheFilesMoved) {
   toB.filesSent = toB.filesReceived = toB.secondsOnline = 0;
   EXPECT_EQ(toB, LinkFigures{LinkFigures::kAll}) << "no other figure";
   // B's log: the same calls answered; the killed one ended failed.
-  LinkFigures fromA = links.at("2:5020/1.0");
-  EXPECT_EQ(fromA.sessionsInOk, 2u);
-  EXPECT_EQ(fromA.sessionsInFailed, 2u);
-  EXPECT_EQ(fromA.failedPassword, 1u);
-  EXPECT_EQ(fromA.failedOther, 1u);
-  EXPECT_EQ(fromA.contacts, 4u);
-  EXPECT_EQ(fromA.filesSent, 2u);
-  EXPECT_EQ(fromA.filesReceived, 3u);
-  EXPECT_LT(fromA.secondsOnline, 60u);
-  fromA.sessionsInOk = fromA.sessionsInFailed = fromA.failedPassword = fromA.failedOther = 0;
-  fromA.contacts = fromA.filesSent = fromA.filesReceived = fromA.secondsOnline = 0;
-  EXPECT_EQ(fromA, LinkFigures{LinkFigures::kAll}) << "no other figure";
+  LinkFigures answeredA = links.at("2:5020/1.0");
+  EXPECT_EQ(answeredA.sessionsInOk, 2u);
+  EXPECT_EQ(answeredA.sessionsInFailed, 2u);
+  EXPECT_EQ(answeredA.failedPassword, 1u);
+  EXPECT_EQ(answeredA.failedOther, 1u);
+  EXPECT_EQ(answeredA.contacts, 4u);
+  EXPECT_EQ(answeredA.filesSent, 2u);
+  EXPECT_EQ(answeredA.filesReceived, 3u);
+  EXPECT_LT(answeredA.secondsOnline, 60u);
+  answeredA.sessionsInOk = answeredA.sessionsInFailed = answeredA.failedPassword =
+      answeredA.failedOther = 0;
+  answeredA.contacts = answeredA.filesSent = answeredA.filesReceived = answeredA.secondsOnline = 0;
+  EXPECT_EQ(answeredA, LinkFigures{LinkFigures::kAll}) << "no other figure";
   LinkFigures nobody;
   nobody.known = LinkFigures::kAll;
   nobody.callsUnanswered = 1;
