@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "store/format.h"
-#include "store/link_record.h"
 #include "store/year_file_name.h"
 #include "store/year_index.h"
 
@@ -251,7 +250,9 @@ void DayScan::StoreDay(ParsedDay& parsed) {
   if (!LockForDay(day)) return;
   // Moved, not copied: the records stay where the parsing thread made them
   // until the store's thread writes them.
-  const size_t bytes = parsed.records.size() * (kDayRecordSize + kLinkRecordSize);
+  // Counted as the day data's bytes alone: the figures ride along, and
+  // counting them too would hold the reading thread back far more often.
+  const size_t bytes = parsed.records.size() * kDayRecordSize;
   writer_.Post([this, records = std::move(parsed.records), figures = std::move(parsed.figures),
                 day] { store_.FlushDay(records, figures, day); },
                bytes, dayDataOpen_ ? 0 : kOpensFile);
