@@ -17,9 +17,11 @@ namespace lumatrak {
 // report walks them beside their day data records. The figures are an
 // addition to the traffic: a year without the file (a store from before
 // they were kept) reads as not known, and so does a damaged one, with one
-// line to `warn` naming the file, once per file for the reader's life; no
-// failure of this file stops a report. Read ahead in large blocks, as the
-// day data is.
+// line to `warn` (without the program's name) naming the file, once per
+// file for the reader's life, so a run that walks the days more than once
+// keeps one reader; no failure of this file stops a report. Two spellings
+// of it stop the run when the year's index is loaded, as for the other
+// store files. Read ahead in large blocks, as the day data is.
 class StoredLinkReader {
  public:
   StoredLinkReader(FileSystem& fs, std::function<void(const std::string&)> warn);

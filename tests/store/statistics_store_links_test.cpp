@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -7,11 +8,13 @@
 #include "platform/fatal_io_error.h"
 #include "platform/fault_injection.h"
 #include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
 #include "store/day_record.h"
 #include "store/format.h"
 #include "store/link_record.h"
 #include "store/statistics_store.h"
 #include "store/stored_link_reader.h"
+#include "support/temp_dir.h"
 
 namespace lumatrak {
 namespace {
@@ -217,6 +220,22 @@ TEST_F(StoreLinksTest, FiguresAreSyncedBeforeTheIndexIsReplaced) {
   EXPECT_NE(fs_.Read("LMTRK94.IDX"), firstIndex);
 }
 
+// A new file's name is on the disk before the first index naming its records.
+TEST_F(StoreLinksTest, NewFilesEntryIsSyncedBeforeTheIndexIsReplaced) {
+  StatisticsStore store(fs_);
+  store.LoadYearIndex(94);
+  Flush(store, 1, {1}, true);
+  store.SaveYearIndex(94);
+  const std::vector<std::string>& journal = fs_.journal();
+  const auto at = [&](const std::string& entry) {
+    return std::find(journal.begin(), journal.end(), entry) - journal.begin();
+  };
+  const auto indexRenamed = at("rename LMTRK94.IDX.TMP LMTRK94.IDX");
+  ASSERT_LT(indexRenamed, static_cast<long>(journal.size()));
+  EXPECT_LT(at("rename LMTRK94.LNK.TMP LMTRK94.LNK"), at("sync directory of LMTRK94.LNK"));
+  EXPECT_LT(at("sync directory of LMTRK94.LNK"), indexRenamed);
+}
+
 // The file is made whole under a temporary name: a fault while creating it
 // leaves no file, or a whole header, and the next run goes on.
 TEST_F(StoreLinksTest, InterruptedCreationLeavesNoCutHeader) {
@@ -259,6 +278,26 @@ TEST_F(StoreLinksTest, TwoSpellingsStopTheRun) {
   } catch (const FatalIoError& e) {
     EXPECT_EQ(e.number(), kExitAmbiguousStoreFile);
   }
+}
+
+// On a real disk: the file made under a temporary name and renamed, in the
+// harvest's spelling, read back in the report's.
+TEST(StoreLinksDiskTest, WrittenAndReadBack) {
+  testing::TempDir dir;
+  testing::ScopedChdir chdir(dir.path());
+  PosixFileSystem fs;
+  StatisticsStore store(fs);
+  store.LoadYearIndex(94);
+  store.FlushDay({Record(1), Record(2)}, {Figures(1), Figures(2)}, {5, 5, 94});
+  store.SaveYearIndex(94);
+  EXPECT_TRUE(testing::FileExists("LMTRK94.LNK"));
+  EXPECT_FALSE(testing::FileExists("LMTRK94.LNK.TMP"));
+  EXPECT_EQ(testing::ReadWholeFile("LMTRK94.LNK").size(), kLinkHeaderSize + 2 * kLinkRecordSize);
+  StoredLinkReader reader(fs, [](const std::string& line) { ADD_FAILURE() << line; });
+  reader.BeginYear(94);
+  LinkFigures read[2];
+  reader.Read(1, 2, read);
+  EXPECT_EQ(read[1], Figures(2));
 }
 
 }  // namespace
