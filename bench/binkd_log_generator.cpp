@@ -89,11 +89,16 @@ std::string BinkdLogGenerator::Stamp(int64_t time) const {
   return stamp;
 }
 
-void BinkdLogGenerator::Push(int64_t time, char mark, int pid, std::string message) {
+void BinkdLogGenerator::Push(int64_t time, char mark, int pid, std::string message,
+                             const NodeAddress* lists) {
   Pending line{};
   line.time = time;
   line.order = order_++;
   line.mark = mark;
+  if (lists != nullptr) {
+    line.lists = true;
+    line.node = *lists;
+  }
   if (mark != 0) {
     line.text = " [" + Number(pid) + "] ";
     line.text.append(message);
@@ -139,7 +144,8 @@ void BinkdLogGenerator::Session(int64_t start) {
     Push(t, '+', pid, "call to " + system.address);
     Push(t, ' ', pid, "trying 10.0.0.7 [10.0.0.7]:24554...");
     if (Below(12) == 0) {
-      Push(t, '?', pid, "connection to " + system.address + " failed: Connection refused");
+      Push(t, '?', pid, "connection to " + system.address + " failed: Connection refused",
+           &system.node);
       Push(t, ' ', pid, "session closed, quitting...");
       return;
     }
@@ -154,7 +160,7 @@ void BinkdLogGenerator::Session(int64_t start) {
   const std::string to = (outgoing ? "to " : "from ") + system.address;
   if (Below(20) == 0) {
     Push(t, '?', pid, outgoing ? "rerror: Bad password" : "`CRAM-MD5-5f3c': incorrect password");
-    Push(t, '+', pid, "done (" + to + ", failed, S/R: 0/0 (0/0 bytes))");
+    Push(t, '+', pid, "done (" + to + ", failed, S/R: 0/0 (0/0 bytes))", &system.node);
     return;
   }
   Push(t, '+', pid, "pwd protected session (MD5)");
@@ -196,7 +202,8 @@ void BinkdLogGenerator::Session(int64_t start) {
   ++t;
   Push(t, '+', pid,
        "done (" + to + ", OK, S/R: " + Number(sentFiles) + "/" + Number(receivedFiles) + " (" +
-           Number(sentBytes) + "/" + Number(receivedBytes) + " bytes))");
+           Number(sentBytes) + "/" + Number(receivedBytes) + " bytes))",
+       &system.node);
   Push(t, ' ', pid, "session closed, quitting...");
   Push(t, ' ', managerPid_, "rc(" + Number(pid) + ")=0");
 }
@@ -211,6 +218,9 @@ void BinkdLogGenerator::Emit(const Pending& line, std::string* out, GeneratedDay
   out->append(Stamp(line.time));
   out->append(line.text);
   out->push_back('\n');
+  // A system whose sessions only failed, or whose calls found nobody, is
+  // listed with no traffic.
+  if (line.lists) day->systems[line.node];
   if (!line.transfer) return;
   // Whatever its own date, a line is booked on the day being written: a late
   // line of the day before comes after this day's first line.

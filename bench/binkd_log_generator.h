@@ -38,6 +38,7 @@ class BinkdLogGenerator {
     std::string text;  // after the time: " [pid] message"
     char mark;
     bool transfer;
+    bool lists;  // a done line or a call that found nobody: `node` is one of its day's
     bool sent;
     NodeAddress node;
     int64_t bytes;
@@ -48,7 +49,8 @@ class BinkdLogGenerator {
   };
 
   uint64_t Below(uint64_t n) { return random_.Below(n); }
-  void Push(int64_t time, char mark, int pid, std::string message);
+  void Push(int64_t time, char mark, int pid, std::string message,
+            const NodeAddress* lists = nullptr);
   void PushTransfer(int64_t time, int pid, bool sent, const System& system, int64_t bytes,
                     int64_t seconds, const std::string& name);
   void Session(int64_t start);

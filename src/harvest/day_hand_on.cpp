@@ -28,6 +28,7 @@ void DayHandOn::ContinueFromDayBefore(ParsedDay& parsed) {
   if (at == parsed.records.end() || at->address != *carried) {
     DayRecord record;
     record.address = *carried;
+    parsed.figures.insert(parsed.figures.begin() + (at - parsed.records.begin()), LinkFigures());
     parsed.records.insert(at, record);
   }
 }

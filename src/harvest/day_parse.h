@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "harvest/day_links.h"
 #include "harvest/day_tally.h"
 #include "harvest/file_request.h"
 #include "harvest/harvest_state.h"
@@ -31,6 +32,8 @@ struct Carry {
 struct ParsedDay {
   DateTriple day;
   std::vector<DayRecord> records;
+  std::vector<LinkFigures> figures;  // parallel to records
+  DayLinks links;                    // from the reading thread
   std::string entries;
   Carry carryIn;                          // as the day's parse knew it
   Carry carryOut;                         // what the day leaves to the next
@@ -73,7 +76,7 @@ struct DayParse {
   }
   // Ends the day into `out` (all but its date) and empties this one.
   void EndInto(ParsedDay& out) {
-    out.records = tally.Records();
+    out.records = tally.Records(&out.figures);
     out.entries = requests.TakeDay();
     out.carryIn = carryIn;
     out.carryOut = CarryOut();

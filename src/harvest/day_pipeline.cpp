@@ -114,6 +114,7 @@ void DayPipeline::EndDay(const DateTriple& day, bool afterDayPassedOver) {
   EndedDay ended{std::make_unique<ParsedDay>(), dayAside_, 0};
   ended.parsed->day = day;
   ended.parsed->afterDayPassedOver = afterDayPassedOver;
+  ended.parsed->links = std::exchange(links_, DayLinks());
   if (dayAside_) {
     ended.ticket = parser_->Close(ended.parsed.get());
     carry_ = {false, std::nullopt};  // the parsing thread learns it
@@ -142,6 +143,7 @@ void DayPipeline::StoreDay(ParsedDay& parsed) {
   handOn_.ContinueFromDayBefore(parsed);
   const DateTriple day = parsed.day;
   if (days_.IsBlocked(day)) return;
+  MergeDayLinks(parsed.records, parsed.figures, parsed.links);
   if (parsed.records.empty()) {
     // Nothing to write: a request entry needs a system of the day.
     writer_.Post([this, day] { store_.FlushDay(std::vector<DayRecord>(), day); });
@@ -150,8 +152,11 @@ void DayPipeline::StoreDay(ParsedDay& parsed) {
   if (!LockForDay(day)) return;
   // Moved, not copied: the records stay where the parsing thread made them
   // until the store's thread writes them.
+  // Counted as the day data's bytes alone: the figures ride along, and
+  // counting them too would hold the reading thread back far more often.
   const size_t bytes = parsed.records.size() * kDayRecordSize;
-  writer_.Post([this, records = std::move(parsed.records), day] { store_.FlushDay(records, day); },
+  writer_.Post([this, records = std::move(parsed.records), figures = std::move(parsed.figures),
+                day] { store_.FlushDay(records, figures, day); },
                bytes, dayDataOpen_ ? 0 : kOpensFile);
   dayDataOpen_ = true;
   days_.NoteHandedOver(day);

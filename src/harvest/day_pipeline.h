@@ -62,6 +62,9 @@ class DayPipeline : public CarryResolver {
   void ParseDaysAside(DayParser::ParseLine parse);
   DayParser* aside() { return dayAside_ ? parser_.get() : nullptr; }
   DayParse& day() { return day_; }
+  // What the open day's log tells of its links, booked on this thread
+  // whichever thread parses the day's lines.
+  DayLinks& links() { return links_; }
   // The system a day opened next starts with, selected while none was open.
   void NoteSelected(const NodeAddress& address) { carry_ = {true, address}; }
   std::optional<NodeAddress> ResolveCarry() override;
@@ -102,6 +105,7 @@ class DayPipeline : public CarryResolver {
   Carry carry_;               // what the next day opened starts with
   DayHandOn handOn_;
   DayParse day_;                // the open day, when parsed here
+  DayLinks links_;              // the open day's
   std::deque<EndedDay> ended_;  // ended, not yet stored
   DayParser::ParseLine parseLine_ = nullptr;
   bool dayAside_ = false;

@@ -67,6 +67,9 @@ class DayScan {
 
   // The open day, parsed on this thread.
   DayParse& day() { return pipeline_.day(); }
+  // What the open day's log tells of its links, booked on this thread
+  // whichever thread parses the day's lines.
+  DayLinks& links() { return pipeline_.links(); }
 
  private:
   void EndDay();

@@ -45,7 +45,7 @@ void DayTally::Grow() {
   }
 }
 
-std::vector<DayRecord> DayTally::Records() const {
+std::vector<DayRecord> DayTally::Records(std::vector<LinkFigures>* figures) const {
   // The key orders as the address does: zone, net, node, point. It has 56
   // bits: a day of up to 256 systems sorts plain numbers, each key with its
   // system's index in the low byte.
@@ -71,6 +71,16 @@ std::vector<DayRecord> DayTally::Records() const {
     // The harvest keeps a day's second counts within 32 bits.
     record.sendSeconds = static_cast<int32_t>(s.sendSeconds);
     record.receiveSeconds = static_cast<int32_t>(s.receiveSeconds);
+  }
+  if (figures != nullptr) {
+    figures->assign(order.size(), LinkFigures());
+    for (size_t i = 0; i < order.size(); ++i) {
+      const SystemTally& s = systems_[order[i]];
+      LinkFigures& f = (*figures)[i];
+      f.filesSent = s.filesSent;
+      f.filesReceived = s.filesReceived;
+      f.contacts = s.contacts;
+    }
   }
   return records;
 }

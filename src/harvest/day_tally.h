@@ -5,6 +5,7 @@
 
 #include "harvest/byte_sum.h"
 #include "store/day_record.h"
+#include "store/link_figures.h"
 #include "store/node_address.h"
 
 namespace lumatrak {
@@ -16,6 +17,11 @@ struct SystemTally {
   ByteSum bytesReceived;
   int64_t sendSeconds = 0;
   int64_t receiveSeconds = 0;
+  // Booked with the traffic: a file of a session cut short later counts as
+  // its bytes do.
+  uint32_t filesSent = 0;
+  uint32_t filesReceived = 0;
+  uint32_t contacts = 0;  // the classic log's address lines
 };
 
 // The systems of the day being harvested, found by address in one hash
@@ -42,8 +48,9 @@ class DayTally {
   bool empty() const { return systems_.empty(); }
   size_t count() const { return systems_.size(); }
 
-  // The day's records, in address order.
-  std::vector<DayRecord> Records() const;
+  // The day's records, in address order, and when `figures` is given, each
+  // record's files and contacts in it (parallel, groups not yet known).
+  std::vector<DayRecord> Records(std::vector<LinkFigures>* figures = nullptr) const;
 
   // Forgets every system; none is current.
   void Clear();

@@ -2,8 +2,8 @@
 // operation fails in turn, at each of its calls; a compressed log is cut at
 // every length; a binkd log comes on standard input. The store must come
 // through each: the run stops with the failure's number and names the file,
-// no index is ever short or torn, and a clean rerun gives the report of a
-// harvest that never failed.
+// no index is ever short or torn, and a clean rerun gives the report and
+// the link figures of a harvest that never failed.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -11,6 +11,7 @@
 
 #include "e2e/e2e.h"
 #include "e2e/store_check.h"
+#include "e2e/stored_links.h"
 #include "platform/fatal_io_error.h"
 #include "support/gzip.h"
 
@@ -20,17 +21,21 @@ namespace {
 constexpr char kToday[] = "2025-06-01";
 
 // Weekly rotations across a new year: a day split between two logs, a
-// session past midnight with a late line, two systems, lines that book
-// nothing.
+// session past midnight with a late line, two systems with sessions OK and
+// failed and a call that found nobody, lines that book nothing.
 constexpr char kOldest[] =
     "\n"
     "  27 Dec 10:00:00 [100] BEGIN, binkd/1.1a-115/Linux -s /etc/binkd/binkd.cfg\n"
     "+ 27 Dec 10:05:00 [101] rcvd: a.pkt (1536, 1536.00 CPS, 2:5020/2@fidonet)\n"
     "+ 27 Dec 10:05:07 [101] sent: /outb/b.pkt (70000, 10000.00 CPS, 2:5020/2@fidonet)\n"
+    "+ 27 Dec 10:05:08 [101] done (from 2:5020/2@fidonet, OK, S/R: 1/1 (70000/1536 bytes))\n"
+    "+ 28 Dec 08:59:59 [102] incoming session with 10.0.0.1\n"
     "? 28 Dec 09:00:00 [102] `CRAM-MD5-1234': incorrect password\n"
+    "+ 28 Dec 09:00:01 [102] done (from 1:1/1.5@fidonet, failed, S/R: 0/0 (0/0 bytes))\n"
     "+ 28 Dec 10:00:00 [103] rcvd: c.zip (500000, 250000.00 CPS, 1:1/1.5@fidonet)\n";
 constexpr char kOlder[] =
     "+ 28 Dec 12:00:00 [104] sent: /outb/d.pkt (4000, 4000.00 CPS, 1:1/1.5@fidonet)\n"
+    "? 30 Dec 07:59:00 [111] connection to 2:5020/2@fidonet failed: Connection refused\n"
     "+ 30 Dec 08:00:00 [105] rcvd: e.pkt (1234, 617.00 CPS, 2:5020/2@fidonet)\n"
     "+ 31 Dec 23:59:58 [106] rcvd: f.pkt (100, 100.00 CPS, 2:5020/2@fidonet)\n"
     "+ 01 Jan 00:00:01 [107] sent: /outb/g.pkt (200, 200.00 CPS, 2:5020/2@fidonet)\n"
@@ -38,7 +43,8 @@ constexpr char kOlder[] =
     "+ 01 Jan 06:00:00 [108] rcvd: i.pkt (1536, 1536.00 CPS, 2:5020/2@fid";
 constexpr char kNewest[] =
     "+ 01 Jan 06:30:00 [109] sent: /outb/j.pkt (9999, 3333.00 CPS, 2:5020/2@fidonet)\n"
-    "+ 02 Jan 10:00:00 [110] rcvd: k.pkt (1, 1.00 CPS, 1:1/1.5@fidonet)\n";
+    "+ 02 Jan 10:00:00 [110] rcvd: k.pkt (1, 1.00 CPS, 1:1/1.5@fidonet)\n"
+    "+ 02 Jan 10:00:05 [110] done (from 1:1/1.5@fidonet, OK, S/R: 0/1 (0/1 bytes))\n";
 
 const char* const kOps[] = {"open", "create", "read", "write", "seek", "fsync", "rename", "close"};
 
@@ -75,7 +81,7 @@ class BinkdFaultInjectionTest : public ::testing::Test {
     EXPECT_EQ(run.exit_code, error) << context;
     EXPECT_TRUE(std::regex_search(
         run.err, std::regex("^lumatrak: cannot .*(binkd(\\.1|\\.2\\.gz)?|copy of standard "
-                            "input|standard input|LMTRK2[45]\\.(IDX|IDX\\.TMP|Dat)|Lumatrak\\."
+                            "input|standard input|LMTRK2[45]\\.(IDX|IDX\\.TMP|Dat|LNK)|Lumatrak\\."
                             "CFG|current directory).*\\(error " +
                             std::to_string(error) + "\\)\n$")))
         << context << ": " << run.err;
@@ -87,6 +93,11 @@ class BinkdFaultInjectionTest : public ::testing::Test {
     Prepare(clean, oldest_);
     reference_ = HarvestAndReport(clean);
     ASSERT_EQ(reference_.exit_code, 0) << reference_.err;
+    referenceLinks_ = StoredLinkFigures(clean.path());
+    // Six days of one system each, with their sessions.
+    ASSERT_EQ(referenceLinks_.size(), 6u);
+    ASSERT_EQ(referenceLinks_.at("24/12/28 1:1/1.5").sessionsInFailed, 1u);
+    ASSERT_EQ(referenceLinks_.at("24/12/30 2:5020/2.0").callsUnanswered, 1u);
     ASSERT_NE(reference_.out.find("Systems Contacted - 2"), std::string::npos) << reference_.out;
     ASSERT_FALSE(FileExists(clean / "FREQ.LST"));
   }
@@ -98,10 +109,12 @@ class BinkdFaultInjectionTest : public ::testing::Test {
     EXPECT_EQ(rerun.exit_code, 0) << context << rerun.err;
     EXPECT_EQ(rerun.out, reference_.out) << context;
     ExpectStoreWhole(dir.path());
+    EXPECT_EQ(StoredLinkFigures(dir.path()), referenceLinks_) << context;
   }
 
   std::string oldest_;
   RunResult reference_;
+  std::map<std::string, LinkFigures> referenceLinks_;
 };
 
 TEST_F(BinkdFaultInjectionTest, EveryFaultPointOfARotatedHarvestLosesNothing) {
@@ -202,6 +215,7 @@ TEST_F(BinkdFaultInjectionTest, EveryFaultPointOfStandardInputLosesNothing) {
       const RunResult rerun = RunIn(dir, {"-S-", "-R", "-L", "12/1/24", "1/31/25"}, {}, input);
       EXPECT_EQ(rerun.exit_code, 0) << context << rerun.err;
       EXPECT_EQ(rerun.out, reference.out) << context;
+      EXPECT_EQ(StoredLinkFigures(dir.path()), StoredLinkFigures(clean.path())) << context;
     }
   }
   EXPECT_GE(faultPoints, 20);

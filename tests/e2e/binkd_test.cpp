@@ -1,6 +1,8 @@
 // Two real binkd nodes on loopback move files both ways, with a wrong
-// password and a session cut in the middle of a file among the calls; the
-// harvest of both logs must book on each system the sizes of the files moved.
+// password, a session cut in the middle of a file and a call to a port where
+// nothing listens among the calls; the harvest of both logs must book on
+// each system the sizes of the files moved, and its sessions, failures,
+// unanswered calls and files as the test made them.
 // binkd comes from Debian's package (installed by .ci/run); without it the
 // test is skipped. Every process the test starts leads a group of its own and
 // is stopped by its pid; every wait is bounded.
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "e2e/e2e.h"
+#include "e2e/stored_links.h"
 #include "platform/name_resolution.h"
 #include "store/day_record.h"
 #include "store/format.h"
@@ -28,6 +31,7 @@ namespace fs = std::filesystem;
 constexpr char kBinkd[] = "/usr/sbin/binkd";
 constexpr char kAddressA[] = "2:5020/1@fidonet";
 constexpr char kAddressB[] = "2:5020/2@fidonet";
+constexpr char kAddressNobody[] = "2:5020/3@fidonet";  // on a port where nothing listens
 constexpr double kStepSeconds = 30;
 
 // What the store holds for each system, summed over every stored day.
@@ -154,6 +158,10 @@ class BinkdE2eTest : public E2eTest {
     a_.Configure("wrong.cfg", b_, "guessed");
     a_.Configure("slow.cfg", b_, "secret", "-bw 300k");  // a file takes seconds
     b_.Configure("binkd.cfg", a_, "secret");
+    fs::create_directories(a_.Path("box3"));
+    WriteWholeFile(a_.Path("binkd.cfg"),
+                   ReadWholeFile(a_.Path("binkd.cfg")) + "node " + kAddressNobody + " 127.0.0.1:" +
+                       std::to_string(FreeLoopbackPort()) + " secret c " + a_.Path("box3") + "\n");
   }
 
   // A calls B once, with the configuration named, and the call ends.
@@ -220,6 +228,14 @@ TEST_F(BinkdE2eTest, HarvestBooksTheSizesOfTheFilesMoved) {
   ASSERT_EQ(a_.Received("b2.tic"), 2222u);
   ASSERT_TRUE(server.Stop(SIGTERM, kStepSeconds).has_value());
 
+  // Last, when nothing is left for B: a call that finds nobody.
+  {
+    a_.ClearMarks();
+    ProcessGroup poll(kBinkd, {"-p", "-P", kAddressNobody, a_.Path("binkd.cfg")}, {},
+                      a_.Path("poll.out"));
+    ASSERT_TRUE(poll.WaitForExit(kStepSeconds).has_value()) << "the call to nobody did not end";
+  }
+
   // Both logs into one store; their lines are today's, so the harvest runs
   // as if two days later.
   RunOptions options;
@@ -230,7 +246,9 @@ TEST_F(BinkdE2eTest, HarvestBooksTheSizesOfTheFilesMoved) {
   const std::map<std::string, Totals> totals = StoredTotals(dir_.path());
   const int64_t fromA = 12345 + 70000 + 1500000;
   const int64_t fromB = 5000 + 2222;
-  ASSERT_EQ(totals.size(), 2u);
+  // The system called in vain is listed with no traffic.
+  ASSERT_EQ(totals.size(), 3u);
+  EXPECT_EQ(totals.at("2:5020/3").sent + totals.at("2:5020/3").received, 0);
   // A's log books its peer B, B's log its peer A.
   const Totals& b = totals.at("2:5020/2");
   const Totals& a = totals.at("2:5020/1");
@@ -243,6 +261,45 @@ TEST_F(BinkdE2eTest, HarvestBooksTheSizesOfTheFilesMoved) {
   EXPECT_GE(a.receiveSeconds, 3);
   EXPECT_LT(b.sendSeconds, 60);
   EXPECT_EQ(ReadWholeFile(Path("FREQ.LST")), "");
+
+  // The links, summed over the days (the calls may straddle midnight).
+  std::map<std::string, LinkFigures> links;
+  for (const auto& [key, figures] : StoredLinkFigures(dir_.path())) {
+    EXPECT_EQ(figures.known, LinkFigures::kAll) << key;
+    links[key.substr(key.find(' ') + 1)].Add(figures);
+  }
+  ASSERT_EQ(links.size(), 3u);
+  // A's log: its calls to B. The killed call left no done line and books
+  // nothing of itself; its file counts once, with the call that resumed it.
+  LinkFigures toB = links.at("2:5020/2.0");
+  EXPECT_EQ(toB.sessionsOutOk, 2u);
+  EXPECT_EQ(toB.sessionsOutFailed, 1u);
+  EXPECT_EQ(toB.failedPassword, 1u);
+  EXPECT_EQ(toB.contacts, 3u);
+  EXPECT_EQ(toB.filesSent, 3u);
+  EXPECT_EQ(toB.filesReceived, 2u);
+  EXPECT_LT(toB.secondsOnline, 60u);
+  toB.sessionsOutOk = toB.sessionsOutFailed = toB.failedPassword = toB.contacts = 0;
+  toB.filesSent = toB.filesReceived = toB.secondsOnline = 0;
+  EXPECT_EQ(toB, LinkFigures{LinkFigures::kAll}) << "no other figure";
+  // B's log: the same calls answered; the killed one ended failed.
+  LinkFigures answeredA = links.at("2:5020/1.0");
+  EXPECT_EQ(answeredA.sessionsInOk, 2u);
+  EXPECT_EQ(answeredA.sessionsInFailed, 2u);
+  EXPECT_EQ(answeredA.failedPassword, 1u);
+  EXPECT_EQ(answeredA.failedOther, 1u);
+  EXPECT_EQ(answeredA.contacts, 4u);
+  EXPECT_EQ(answeredA.filesSent, 2u);
+  EXPECT_EQ(answeredA.filesReceived, 3u);
+  EXPECT_LT(answeredA.secondsOnline, 60u);
+  answeredA.sessionsInOk = answeredA.sessionsInFailed = answeredA.failedPassword =
+      answeredA.failedOther = 0;
+  answeredA.contacts = answeredA.filesSent = answeredA.filesReceived = answeredA.secondsOnline = 0;
+  EXPECT_EQ(answeredA, LinkFigures{LinkFigures::kAll}) << "no other figure";
+  LinkFigures nobody;
+  nobody.known = LinkFigures::kAll;
+  nobody.callsUnanswered = 1;
+  EXPECT_EQ(links.at("2:5020/3.0"), nobody);
 }
 
 }  // namespace

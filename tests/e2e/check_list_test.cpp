@@ -85,6 +85,9 @@ TEST_F(CheckListE2eTest, DamagedStore) {
   EXPECT_EQ(check.out,
             "1994: 2 days stored, 2 systems, 2 records; sent 500b in 00:03, received 1024b in "
             "00:10\n"
+            // The link figures of the lost record stay behind it.
+            "  harmless: 1 record of LMTRK94.LNK after the last of LMTRK94.Dat (left by an "
+            "interrupted run; the next day stored overwrites them)\n"
             "  damaged: 1994-03-16 names records 3..3 but LMTRK94.Dat holds 2 records\n"
             "1995: 1 day stored, 1 system, 1 record; sent 0b in 00:00, received 1b in 00:01\n"
             "The store is damaged in 1 of 2 years.\n");

@@ -120,9 +120,10 @@ TEST_F(FaultInjectionTest, EveryFaultPointOfAHarvestLosesNothing) {
         EXPECT_EQ(faulty.exit_code, error) << context;
         EXPECT_TRUE(std::regex_search(
             faulty.err,
-            std::regex("^lumatrak: cannot .*(MQ\\.LOG|FREQ\\.LST|LMTRK9[34]\\.(IDX|IDX\\.TMP|Dat)|"
-                       "LMTRK\\.LCK|Lumatrak\\.CFG|current directory).*\\(error " +
-                       std::to_string(error) + "\\)\n$")))
+            std::regex(
+                "^lumatrak: cannot .*(MQ\\.LOG|FREQ\\.LST|LMTRK9[34]\\.(IDX|IDX\\.TMP|Dat|LNK)|"
+                "LMTRK\\.LCK|Lumatrak\\.CFG|current directory).*\\(error " +
+                std::to_string(error) + "\\)\n$")))
             << context << ": " << faulty.err;
       } else {
         // Only an input that may be absent (the configuration file, the log)

@@ -334,7 +334,8 @@ TEST_F(IntegrityTest, MessageNamesTheResolvedFileAndSaysCreate) {
 
 // Issue 15, item 1: a stop repeats the requests of the days since the last
 // checkpoint only. The test hook makes every day's end a checkpoint; the
-// fourth index save fails.
+// fourth index save fails (the first rename puts the new link figures file
+// in place).
 TEST_F(IntegrityTest, AStopRepeatsOnlyTheRequestsSinceTheLastCheckpoint) {
   std::string log;
   for (int day = 1; day <= 6; ++day) {
@@ -345,7 +346,7 @@ TEST_F(IntegrityTest, AStopRepeatsOnlyTheRequestsSinceTheLastCheckpoint) {
   Write("MQ.LOG", log);
   RunOptions stop;
   stop.env["LUMATRAK_CLOCK_STEP_MS"] = "10000";
-  stop.env["LUMATRAK_FAULT"] = "rename:4:5";
+  stop.env["LUMATRAK_FAULT"] = "rename:5:5";
   const RunResult stopped = Lumatrak({}, stop);
   ASSERT_EQ(stopped.exit_code, 5) << stopped.err;
   ExpectStoreWhole(dir_.path());

@@ -35,8 +35,9 @@ TEST_F(PackagedSettingsTest, HarvestsIntoTheStoreWithRequestsThereAndNoOtherFile
   const RunResult run = Run({"--log=MQ.LOG", "3/1/94", "3/31/94"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");  // no report file, nor standard output
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"FREQ.LST", "LMTRK.LCK", "LMTRK94.Dat",
-                                                 "LMTRK94.IDX", "Lumatrak.CFG", "MQ.LOG"}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"FREQ.LST", "LMTRK.LCK", "LMTRK94.Dat", "LMTRK94.IDX",
+                                      "LMTRK94.LNK", "Lumatrak.CFG", "MQ.LOG"}));
   EXPECT_NE(Read("FREQ.LST").find("requested FILES(2345b) on 3/14/94"), std::string::npos);
 }
 

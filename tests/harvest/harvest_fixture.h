@@ -13,6 +13,8 @@
 #include "settings/settings.h"
 #include "store/day_record.h"
 #include "store/format.h"
+#include "store/link_figures.h"
+#include "store/stored_link_reader.h"
 #include "store/year_file_name.h"
 #include "store/year_index.h"
 #include "text/text.h"
@@ -75,6 +77,39 @@ class HarvestTest : public ::testing::Test {
            IntToText(r.address.node) + "." + IntToText(r.address.point) + " S " +
            Int128ToText(r.bytesSent.Truncated()) + "b " + IntToText(r.sendSeconds) + "s R " +
            Int128ToText(r.bytesReceived.Truncated()) + "b " + IntToText(r.receiveSeconds) + "s";
+  }
+
+  // The link figures of one stored day's records, one line of text each:
+  // "1:234/56.0 contacts 1 in 0/0 out 1/0 unanswered 0 files 2/1 online 5
+  // failed 0/0/0/0" (failed: refused, timed out, password, other); a figure
+  // of a group not known is "-".
+  std::vector<std::string> DayFigures(int year, int month, int day) {
+    const IndexEntry entry = StoredEntry(year, month, day);
+    const std::vector<std::string> records = DayRecords(year, month, day);
+    std::vector<LinkFigures> figures(records.size());
+    StoredLinkReader reader(fs_, [](const std::string& warning) { ADD_FAILURE() << warning; });
+    reader.BeginYear(year);
+    if (!figures.empty()) reader.Read(entry.first, figures.size(), figures.data());
+    reader.EndYear();
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < records.size(); ++i) {
+      lines.push_back(records[i].substr(0, records[i].find(' ')) + " " + Describe(figures[i]));
+    }
+    return lines;
+  }
+
+  static std::string Describe(const LinkFigures& f) {
+    const auto n = [&f](uint8_t group, uint32_t value) {
+      return f.Knows(group) ? std::to_string(value) : std::string("-");
+    };
+    using L = LinkFigures;
+    return "contacts " + n(L::kContacts, f.contacts) + " in " + n(L::kSessions, f.sessionsInOk) +
+           "/" + n(L::kSessions, f.sessionsInFailed) + " out " + n(L::kSessions, f.sessionsOutOk) +
+           "/" + n(L::kSessions, f.sessionsOutFailed) + " unanswered " +
+           n(L::kSessions, f.callsUnanswered) + " files " + n(L::kFiles, f.filesSent) + "/" +
+           n(L::kFiles, f.filesReceived) + " online " + n(L::kOnline, f.secondsOnline) +
+           " failed " + n(L::kSessions, f.failedRefused) + "/" + n(L::kSessions, f.failedTimedOut) +
+           "/" + n(L::kSessions, f.failedPassword) + "/" + n(L::kSessions, f.failedOther);
   }
 
   std::string Requests() const { return fs_.Read("FREQ.LST"); }

@@ -25,6 +25,7 @@
 #include "settings/settings.h"
 #include "split_mix.h"
 #include "store/format.h"
+#include "store/year_file_name.h"
 #include "support/gzip.h"
 #include "support/reference/harvest.h"
 
@@ -447,8 +448,17 @@ class TwoStores {
     } catch (const FatalIoError& e) {
       outcome.error = e.what();
     }
-    for (const std::string& name : fs.Names()) outcome.files[name] = fs.Read(name);
-    outcome.journal = fs.journal();
+    // The link figures are this harvest's own: the reference keeps only
+    // the traffic, whose files and their changes must be as it makes them.
+    const auto isLinks = [](const std::string& text) {
+      return text.find(kLinkExtension) != std::string::npos;
+    };
+    for (const std::string& name : fs.Names()) {
+      if (!isLinks(name)) outcome.files[name] = fs.Read(name);
+    }
+    for (const std::string& entry : fs.journal()) {
+      if (!isLinks(entry)) outcome.journal.push_back(entry);
+    }
     return outcome;
   }
 

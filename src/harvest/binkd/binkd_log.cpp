@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "harvest/binkd/binkd_session_figures.h"
+#include "harvest/binkd/binkd_sessions.h"
 #include "harvest/binkd/binkd_transfer.h"
 #include "platform/cut_checked_file.h"
 
@@ -34,6 +36,53 @@ class DayBooking {
   DayScan* scan_;
   DayParser* aside_;
 };
+
+// The first four bytes of a message, as one word.
+constexpr uint32_t Head(const char (&text)[5]) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24;
+}
+
+// Whether a line may tell about a session: a marked one gives a failure's
+// reason; the others are "addr:", "call to", "done", "outgoing session",
+// "incoming session" (not the manager's "incoming from") and "connection
+// to" (not "connected"). A third of a busy log's lines are of these, so
+// the rest are told apart with a word or two. The "sent:" and "rcvd:" lines
+// are booked as transfers, with their files: the tracker need not count
+// them again.
+bool MayTellSession(std::string_view line, std::string_view message) {
+  if (line[0] == '?' || line[0] == '!') return true;
+  if (message.size() < 10) return false;
+  uint32_t head;
+  std::memcpy(&head, message.data(), sizeof head);
+  switch (head) {
+    case Head("addr"):
+    case Head("call"):
+    case Head("done"):
+    case Head("outg"):
+      return true;
+    case Head("inco"):
+      return message[9] == 's';
+    case Head("conn"):
+      return message[7] == 'i';
+    default:
+      return false;
+  }
+}
+
+// Feeds a line to the sessions it may tell about; what ends on a harvested
+// day is booked on it, on the system it names.
+void FollowSession(BinkdSessions& sessions, std::string_view line, std::string_view message,
+                   const BinkdDay& lineDay, int32_t secondOfDay, DayScan& scan, bool harvesting) {
+  const SessionEvent event = ReadSessionEvent(line[0], message);
+  if (event.kind == SessionEventKind::kNone) return;
+  const std::optional<uint32_t> pid = BinkdProcessId(line);
+  if (!pid) return;
+  const SessionOutcome outcome = sessions.Feed(*pid, lineDay, secondOfDay, event);
+  if (harvesting) BookSessionOutcome(outcome, scan.links());
+}
 
 DateTriple ToDateTriple(const BinkdDay& day) {
   return {day.day.month, day.day.day, static_cast<uint16_t>((day.year % 100 + 100) % 100)};
@@ -91,14 +140,22 @@ void BinkdLog::Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* runni
     carried.reset();
     return day;
   };
+  // Entered on the scan: each harvested day tells everything of its links.
+  const auto enter = [&scan](const BinkdDay& day) {
+    const bool harvesting = scan.EnterLine(ToDateTriple(day));
+    if (harvesting) scan.links().known = LinkFigures::kAll;
+    return harvesting;
+  };
   std::unique_ptr<LineReader> reader;
   uint64_t next = 0;  // the number of the line the reader gives next
   std::string_view line;
+  // Sessions interleave across days: one tracker for every stretch read.
+  BinkdSessions sessions;
   for (size_t i = 0; i < stretches_.size(); ++i) {
     const Stretch& stretch = stretches_[i];
     const bool last = i + 1 == stretches_.size();
     *running = booked(DateOf(stretch.day, stretch.newYears));
-    bool harvesting = scan.EnterLine(ToDateTriple(**running));
+    bool harvesting = enter(**running);
     if (!harvesting && !stretch.mixed) continue;
     if (!reader) {
       scan.Settle();  // what the store's thread has in hand comes first
@@ -122,11 +179,16 @@ void BinkdLog::Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* runni
       ++next;
       if (runningWord != 0 && calendar.atRunningDay() && DateWordIs(line, runningWord)) {
         // The running day's date after a line of it: its stamp, if it reads,
-        // changes nothing, and only a transfer is booked.
-        if (!harvesting) continue;
+        // changes nothing, and only a transfer or a session line is booked.
         const std::string_view message = BinkdMessage(line);
         BinkdStamp stamp;
-        if (IsTransferMessage(message) && stamps.Read(line, &stamp)) booking.Book(line, message);
+        if (harvesting && IsTransferMessage(message)) {
+          if (stamps.Read(line, &stamp)) booking.Book(line, message);
+        } else if (MayTellSession(line, message) && stamps.Read(line, &stamp)) {
+          FollowSession(sessions, line, message,
+                        DateOf(calendar.day(), newYears + calendar.newYears()), stamp.secondOfDay,
+                        scan, harvesting);
+        }
         continue;
       }
       BinkdStamp stamp;
@@ -140,16 +202,22 @@ void BinkdLog::Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* runni
           throw LogChangedWhileRead(text.name());
         }
         *running = booked(DateOf(calendar.day(), newYears + calendar.newYears()));
-        harvesting = scan.EnterLine(ToDateTriple(**running));
+        harvesting = enter(**running);
         booking = DayBooking(scan, harvesting);
       }
       if (stamp.date == calendar.day()) {
         std::memcpy(&runningWord, line.data() + 1, sizeof runningWord);
       }
-      if (!harvesting) continue;
-      // Lines of other messages book nothing.
+      // Lines of other messages book nothing. Session lines are followed
+      // on days not harvested too: a session may end on a harvested one.
       const std::string_view message = BinkdMessage(line);
-      if (IsTransferMessage(message)) booking.Book(line, message);
+      if (harvesting && IsTransferMessage(message)) {
+        booking.Book(line, message);
+      } else if (MayTellSession(line, message)) {
+        FollowSession(sessions, line, message,
+                      DateOf(calendar.lineDay(), newYears + calendar.lineYears()),
+                      stamp.secondOfDay, scan, harvesting);
+      }
     }
     // The log ends before the lines the first pass counted: it was cut
     // short (or replaced) since.

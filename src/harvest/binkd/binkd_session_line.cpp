@@ -105,28 +105,50 @@ bool ReadConnectionFailed(std::string_view rest, SessionEvent* event) {
 SessionEvent ReadUnmarked(std::string_view message) {
   SessionEvent event;
   std::string_view rest = message;
-  if (SkipWord(&rest, "sent: ")) {
-    event.kind = SessionEventKind::kSent;
-  } else if (SkipWord(&rest, "rcvd: ")) {
-    event.kind = SessionEventKind::kReceived;
-  } else if (SkipWord(&rest, "addr: ")) {
-    // "addr: 2:5020/1@fidonet (n/a or busy)": the address is the first word.
-    event = AddressEvent(SessionEventKind::kAddress, TakeUntil(&rest, ' '));
-  } else if (SkipWord(&rest, "done ")) {
-    // A done line that does not read to its end tells nothing.
-    SessionEvent done;
-    done.kind = SessionEventKind::kDone;
-    if (ReadDone(rest, &done)) event = done;
-  } else if (SkipWord(&rest, "call to ")) {
-    event = AddressEvent(SessionEventKind::kCallTo, TakeUntil(&rest, ' '));
-  } else if (SkipWord(&rest, "incoming session with")) {
-    event.kind = SessionEventKind::kStart;
-    event.direction = SessionDirection::kIncoming;
-  } else if (SkipWord(&rest, "outgoing session with")) {
-    event.kind = SessionEventKind::kStart;
-    event.direction = SessionDirection::kOutgoing;
-  } else if (SkipWord(&rest, "connection to ")) {
-    ReadConnectionFailed(rest, &event);
+  // The session lines start with distinct letters but for "call to" and
+  // "connection to": most lines are told apart by their first.
+  switch (rest.empty() ? '\0' : rest.front()) {
+    case 's':
+      if (SkipWord(&rest, "sent: ")) event.kind = SessionEventKind::kSent;
+      break;
+    case 'r':
+      if (SkipWord(&rest, "rcvd: ")) event.kind = SessionEventKind::kReceived;
+      break;
+    case 'a':
+      // "addr: 2:5020/1@fidonet (n/a or busy)": the address is the first word.
+      if (SkipWord(&rest, "addr: ")) {
+        event = AddressEvent(SessionEventKind::kAddress, TakeUntil(&rest, ' '));
+      }
+      break;
+    case 'd':
+      if (SkipWord(&rest, "done ")) {
+        // A done line that does not read to its end tells nothing.
+        SessionEvent done;
+        done.kind = SessionEventKind::kDone;
+        if (ReadDone(rest, &done)) event = done;
+      }
+      break;
+    case 'c':
+      if (SkipWord(&rest, "call to ")) {
+        event = AddressEvent(SessionEventKind::kCallTo, TakeUntil(&rest, ' '));
+      } else if (SkipWord(&rest, "connection to ")) {
+        ReadConnectionFailed(rest, &event);
+      }
+      break;
+    case 'i':
+      if (SkipWord(&rest, "incoming session with")) {
+        event.kind = SessionEventKind::kStart;
+        event.direction = SessionDirection::kIncoming;
+      }
+      break;
+    case 'o':
+      if (SkipWord(&rest, "outgoing session with")) {
+        event.kind = SessionEventKind::kStart;
+        event.direction = SessionDirection::kOutgoing;
+      }
+      break;
+    default:
+      break;
   }
   if (event.kind == SessionEventKind::kStart) {
     // "with" is a whole word: the host follows after a blank.

@@ -138,6 +138,7 @@ void BookBinkdTransfer(DayTally& tally, std::string_view message) {
   if (total > std::numeric_limits<int32_t>::max()) return;
   (transfer->sent ? system.bytesSent : system.bytesReceived).Add(transfer->bytes);
   seconds = total;
+  ++(transfer->sent ? system.filesSent : system.filesReceived);
 }
 
 }  // namespace lumatrak

@@ -6,8 +6,8 @@
 
 #include "harvest/address_scan.h"
 #include "harvest/byte_search.h"
-#include "harvest/file_request.h"
 #include "harvest/classic/transfer_line.h"
+#include "harvest/file_request.h"
 #include "platform/line_reader.h"
 
 namespace lumatrak {
@@ -119,7 +119,7 @@ void MailerLog::ParseLine(std::string_view line, DayParse& day) {
     }
     BookTransferLine(tally, line, kLinePrefix, TransferDirection::kSent);
   } else if (const std::optional<NodeAddress> address = ReadAddressLine(line, kLinePrefix)) {
-    tally.Select(*address);
+    ++tally.Select(*address).contacts;
   }
 }
 

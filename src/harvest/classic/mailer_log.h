@@ -29,6 +29,8 @@ class MailerLog {
       const DateTriple date = dater_.Date(line);
       harvesting_ = scan_.EnterLine(date);
       aside_ = harvesting_ ? scan_.aside() : nullptr;
+      // Who called and how a session ended, this log does not say.
+      if (harvesting_) scan_.links().known = LinkFigures::kContacts | LinkFigures::kFiles;
       dated_ = YearIndex::InRange(date.month, date.day);
     }
     if (!harvesting_) {

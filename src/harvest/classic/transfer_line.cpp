@@ -166,6 +166,7 @@ void BookTransferLine(DayTally& tally, std::string_view line, size_t textStart,
   const bool sent = direction == TransferDirection::kSent;
   int64_t& seconds = sent ? current->sendSeconds : current->receiveSeconds;
   ByteSum& bytes = sent ? current->bytesSent : current->bytesReceived;
+  uint32_t& files = sent ? current->filesSent : current->filesReceived;
   // A "." anywhere in the line text: the line is ignored.
   if (HasByteFrom(line, textStart, '.')) return;
   const std::string_view lineText =
@@ -177,6 +178,7 @@ void BookTransferLine(DayTally& tally, std::string_view line, size_t textStart,
     if (!FitsSeconds(total)) return;
     bytes.Add(count);
     seconds = total;
+    ++files;
     return;
   }
   const std::optional<Transfer> transfer = ReadTransfer(lineText);
@@ -185,6 +187,7 @@ void BookTransferLine(DayTally& tally, std::string_view line, size_t textStart,
   if (!FitsSeconds(total)) return;
   bytes.Add(transfer->bytes);
   seconds = total;
+  ++files;
 }
 
 bool IsBookableTransferLine(std::string_view line, size_t textStart) {

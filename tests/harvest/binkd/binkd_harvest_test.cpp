@@ -44,7 +44,9 @@ TEST_F(BinkdHarvestTest, StoresEachDaysTransfersPerSystem) {
   Harvest();
   EXPECT_EQ(DayRecords(24, 12, 16),
             (Strings{"2:5020/1.0 S 122880b 1s R 0b 0s", "2:5020/1.5 S 0b 0s R 4000b 2s",
-                     "2:5020/2.0 S 925650b 10s R 1536b 1s"}));
+                     "2:5020/2.0 S 925650b 10s R 1536b 1s",
+                     // Listed for their failed session and unanswered call.
+                     "2:5020/3.0 S 0b 0s R 0b 0s", "2:5020/9.0 S 0b 0s R 0b 0s"}));
   EXPECT_EQ(StoredEntry(24, 12, 17), (IndexEntry{0, 0}));
   EXPECT_FALSE(fs_.Exists("FREQ.LST"));  // binkd's log names no requested files
 }

@@ -1,7 +1,9 @@
 // The harvest as it was before its hot paths were rewritten for speed,
 // kept whole (day scan, classic and binkd lines, log sources) so that the
 // faster harvest can be compared with it file by file. It uses today's
-// store, request log, system list and number types, which it shares.
+// store, request log, system list and number types, which it shares, and
+// today's binkd session tracker: a binkd day lists the systems of its
+// sessions and unanswered calls too, with or without traffic.
 #include "support/reference/harvest.h"
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "harvest/binkd/binkd_calendar.h"
+#include "harvest/binkd/binkd_session_line.h"
+#include "harvest/binkd/binkd_sessions.h"
 #include "harvest/binkd/binkd_stamp.h"
 #include "harvest/binkd/binkd_transfer.h"
 #include "harvest/file_request.h"
@@ -793,6 +797,7 @@ void BinkdLog::Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* runni
   std::unique_ptr<LineReader> reader;
   uint64_t next = 0;  // the number of the line the reader gives next
   std::string_view line;
+  BinkdSessions sessions;
   for (size_t i = 0; i < stretches_.size(); ++i) {
     const Stretch& stretch = stretches_[i];
     const bool last = i + 1 == stretches_.size();
@@ -826,6 +831,16 @@ void BinkdLog::Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* runni
         harvesting = scan.EnterLine(Triple(**running));
       }
       if (harvesting) reference::BookBinkdTransfer(scan.systems(), BinkdMessage(line));
+      // Every stamped line of a stretch read goes to the tracker; the day
+      // does not matter for which systems are listed.
+      const std::optional<uint32_t> pid = BinkdProcessId(line);
+      if (!pid) continue;
+      const SessionOutcome outcome = sessions.Feed(*pid, BinkdDay{0, stamp.date}, stamp.secondOfDay,
+                                                   ReadSessionEvent(line[0], BinkdMessage(line)));
+      std::optional<NodeAddress> address;
+      if (const auto* done = std::get_if<FinishedSession>(&outcome)) address = done->address;
+      if (const auto* call = std::get_if<UnansweredCall>(&outcome)) address = call->address;
+      if (harvesting && address) scan.systems().FindOrInsertSystem(*address);
     }
     if (next < end) throw LogChangedWhileRead(text.name());
   }
