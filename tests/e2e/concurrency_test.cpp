@@ -31,8 +31,8 @@ class ConcurrencyTest : public ::testing::Test {
     reference_ = HarvestAndReportAll(clean, logs_ / "whole.log");
     ASSERT_EQ(reference_.exit_code, 0) << reference_.err;
     referenceRecords_ = DataBytes(clean);
-    referenceLinks_ = StoredLinkFigures(clean.path());
-    ASSERT_FALSE(referenceLinks_.empty());
+    referenceLinks_ = DigestStoredLinkFigures(clean.path());
+    ASSERT_GT(referenceLinks_.records, 0u);
   }
 
   // The bytes of all day data files: every day stored once gives the same sum.
@@ -70,7 +70,7 @@ class ConcurrencyTest : public ::testing::Test {
   std::string odd_;
   RunResult reference_;
   uintmax_t referenceRecords_ = 0;
-  std::map<std::string, LinkFigures> referenceLinks_;
+  StoredLinkDigest referenceLinks_;
 };
 
 TEST_F(ConcurrencyTest, SameLogTwiceStoresEachDayOnce) {
@@ -80,7 +80,7 @@ TEST_F(ConcurrencyTest, SameLogTwiceStoresEachDayOnce) {
     ExpectStoreWhole(dir.path());
     EXPECT_EQ(DataBytes(dir), referenceRecords_) << "round " << round;
     EXPECT_EQ(ReportAll(dir).out, reference_.out) << "round " << round;
-    EXPECT_TRUE(StoredLinkFigures(dir.path()) == referenceLinks_) << "round " << round;
+    EXPECT_TRUE(DigestStoredLinkFigures(dir.path()) == referenceLinks_) << "round " << round;
   }
 }
 
@@ -91,7 +91,7 @@ TEST_F(ConcurrencyTest, DifferentLogsLoseNoDay) {
     ExpectStoreWhole(dir.path());
     EXPECT_EQ(DataBytes(dir), referenceRecords_) << "round " << round;
     EXPECT_EQ(ReportAll(dir).out, reference_.out) << "round " << round;
-    EXPECT_TRUE(StoredLinkFigures(dir.path()) == referenceLinks_) << "round " << round;
+    EXPECT_TRUE(DigestStoredLinkFigures(dir.path()) == referenceLinks_) << "round " << round;
   }
 }
 

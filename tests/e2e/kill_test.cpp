@@ -33,7 +33,7 @@ class KillTest : public ::testing::Test {
     harvestTime_ = std::chrono::steady_clock::now() - start;
     reference_ = new RunResult(HarvestAndReportAll(clean, log_));
     requests_ = new std::string(ReadWholeFile(clean / "FREQ.LST"));
-    links_ = new std::map<std::string, LinkFigures>(StoredLinkFigures(clean.path()));
+    links_ = new StoredLinkDigest(DigestStoredLinkFigures(clean.path()));
   }
   static void TearDownTestSuite() {
     delete reference_;
@@ -52,7 +52,7 @@ class KillTest : public ::testing::Test {
   static std::chrono::steady_clock::duration harvestTime_;
   static RunResult* reference_;
   static std::string* requests_;
-  static std::map<std::string, LinkFigures>* links_;
+  static StoredLinkDigest* links_;
 };
 
 TempDir* KillTest::logs_ = nullptr;
@@ -60,7 +60,7 @@ std::string KillTest::log_;
 std::chrono::steady_clock::duration KillTest::harvestTime_;
 RunResult* KillTest::reference_ = nullptr;
 std::string* KillTest::requests_ = nullptr;
-std::map<std::string, LinkFigures>* KillTest::links_ = nullptr;
+StoredLinkDigest* KillTest::links_ = nullptr;
 
 TEST_F(KillTest, KilledHarvestLosesNothing) {
   ASSERT_EQ(reference_->exit_code, 0) << reference_->err;
@@ -91,7 +91,7 @@ TEST_F(KillTest, KilledHarvestLosesNothing) {
     EXPECT_EQ(rerun.out, reference_->out) << context;
     ExpectStoreWhole(dir.path());
     ExpectNoLineLost(*requests_, ReadWholeFile(dir / "FREQ.LST"), context);
-    EXPECT_TRUE(StoredLinkFigures(dir.path()) == *links_) << context;
+    EXPECT_TRUE(DigestStoredLinkFigures(dir.path()) == *links_) << context;
   };
   for (int round = 0; round < Rounds(); ++round) {
     TempDir dir;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,11 +20,12 @@
 
 namespace lumatrak::testing {
 
-// The link figures of every record a directory's store names, read with the
-// store's own reader, keyed "yy/mm/dd zone:net/node.point". A warning of
-// the reader fails the test: the harvest must leave the file whole.
-inline std::map<std::string, LinkFigures> StoredLinkFigures(const std::string& dir) {
-  std::map<std::string, LinkFigures> figures;
+// Calls visit(key, figures) for every record a directory's store names,
+// with its link figures read by the store's own reader; the key is
+// "yy/mm/dd zone:net/node.point". A warning of the reader fails the test:
+// the harvest must leave the file whole.
+template <typename Visit>
+void VisitStoredLinkFigures(const std::string& dir, Visit visit) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     if (name.size() != 11 || !EqualsIgnoringCase(name.substr(0, 5), "LMTRK") ||
@@ -53,13 +55,45 @@ inline std::map<std::string, LinkFigures> StoredLinkFigures(const std::string& d
                                   std::to_string(day) + " " + std::to_string(a.zone) + ":" +
                                   std::to_string(a.net) + "/" + std::to_string(a.node) + "." +
                                   std::to_string(a.point);
-          figures[key] = read[static_cast<size_t>(r - e.first)];
+          visit(key, read[static_cast<size_t>(r - e.first)]);
         }
       }
     }
     reader.EndYear();
   }
+}
+
+inline std::map<std::string, LinkFigures> StoredLinkFigures(const std::string& dir) {
+  std::map<std::string, LinkFigures> figures;
+  VisitStoredLinkFigures(dir,
+                         [&](const std::string& key, const LinkFigures& f) { figures[key] = f; });
   return figures;
+}
+
+// The same figures as a digest that does not depend on the order records
+// were stored in (two harvests at once store days in either order), for a
+// large store: a map of it would swell the test process, whose size every
+// later child inherits as its peak memory.
+struct StoredLinkDigest {
+  uint64_t records = 0;
+  uint64_t sum = 0;  // of a hash of each key and its figures
+  friend bool operator==(const StoredLinkDigest&, const StoredLinkDigest&) = default;
+};
+
+inline StoredLinkDigest DigestStoredLinkFigures(const std::string& dir) {
+  StoredLinkDigest digest;
+  VisitStoredLinkFigures(dir, [&](const std::string& key, const LinkFigures& f) {
+    uint64_t h = std::hash<std::string>()(key);
+    for (uint32_t v :
+         {uint32_t{f.known}, f.contacts, f.sessionsInOk, f.sessionsInFailed, f.sessionsOutOk,
+          f.sessionsOutFailed, f.callsUnanswered, f.filesSent, f.filesReceived, f.secondsOnline,
+          f.failedRefused, f.failedTimedOut, f.failedPassword, f.failedOther}) {
+      h = (h ^ v) * 0x100000001b3ULL;
+    }
+    ++digest.records;
+    digest.sum += h;
+  });
+  return digest;
 }
 
 }  // namespace lumatrak::testing
