@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "harvest/binkd/binkd_calendar.h"
 #include "harvest/binkd/binkd_session_line.h"
@@ -55,7 +55,7 @@ class BinkdSessions {
                       const SessionEvent& event);
 
   // Sessions begun and not yet done.
-  size_t open() const { return open_.size(); }
+  size_t open() const { return count_; }
 
  private:
   struct Open {
@@ -70,8 +70,22 @@ class BinkdSessions {
   };
 
   Open& Begin(uint32_t pid, int64_t second);
+  Open* Find(uint32_t pid);
+  void Close(uint32_t pid);
+  size_t SlotOf(uint32_t pid) const;
+  void Grow();
 
-  std::unordered_map<uint32_t, Open> open_;
+  struct Slot {
+    bool used = false;
+    uint32_t pid = 0;
+    Open session;
+  };
+
+  // Few sessions are open at once: a flat table probed in place, kept at
+  // most half full, costs far less than a node-based map on every line.
+  // Killed sessions stay open, so it must not slow down as they pile up.
+  std::vector<Slot> slots_ = std::vector<Slot>(16);
+  size_t count_ = 0;
 };
 
 }  // namespace lumatrak
