@@ -54,6 +54,13 @@ class BinkdSessions {
   SessionOutcome Feed(uint32_t pid, const BinkdDay& day, int32_t secondOfDay,
                       const SessionEvent& event);
 
+  // Whether the open session of `pid` knows its address already: a further
+  // "addr:" line then changes nothing, and need not be read.
+  bool Named(uint32_t pid) const {
+    const Slot& slot = slots_[SlotOf(pid)];
+    return slot.used && slot.session.address.has_value();
+  }
+
   // Sessions begun and not yet done.
   size_t open() const { return count_; }
 
