@@ -70,15 +70,18 @@ BinkdSessions::Open& BinkdSessions::Begin(uint32_t pid, int64_t second) {
 
 SessionOutcome BinkdSessions::Feed(uint32_t pid, const BinkdDay& day, int32_t secondOfDay,
                                    const SessionEvent& event) {
-  const int64_t second = DayCount(day) * kSecondsPerDay + secondOfDay;
+  // Only a session's first line and its done line need the time.
+  const auto secondOf = [&day, secondOfDay] {
+    return DayCount(day) * kSecondsPerDay + secondOfDay;
+  };
   Open* session = Find(pid);
   switch (event.kind) {
     case SessionEventKind::kCallTo:
-      Begin(pid, second).called = event.address;
+      Begin(pid, secondOf()).called = event.address;
       return {};
     case SessionEventKind::kStart:
       // An outgoing session goes on from its call.
-      if (session == nullptr || session->started) session = &Begin(pid, second);
+      if (session == nullptr || session->started) session = &Begin(pid, secondOf());
       session->started = true;
       session->direction = event.direction;
       return {};
@@ -104,7 +107,7 @@ SessionOutcome BinkdSessions::Feed(uint32_t pid, const BinkdDay& day, int32_t se
   // The lines inside a session: a log that begins in the middle of one has
   // its start in the log before, and the session counts from its first line
   // here.
-  if (session == nullptr) session = &Begin(pid, second);
+  if (session == nullptr) session = &Begin(pid, secondOf());
   switch (event.kind) {
     case SessionEventKind::kAddress:
       if (!session->address) session->address = event.address;
@@ -132,6 +135,7 @@ SessionOutcome BinkdSessions::Feed(uint32_t pid, const BinkdDay& day, int32_t se
   done.bytesSent = event.bytesSent;
   done.bytesReceived = event.bytesReceived;
   // A clock set back makes no negative time.
+  const int64_t second = secondOf();
   done.secondsOnline = second > session->firstSecond ? second - session->firstSecond : 0;
   done.day = day;
   Close(pid);
