@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "harvest/classic/mailer_log.h"
 #include "harvest/day_parse.h"
 #include "harvest/harvest_log.h"
-#include "harvest/classic/mailer_log.h"
 #include "log_generator.h"
 #include "platform/console.h"
 #include "platform/line_reader.h"

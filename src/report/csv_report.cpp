@@ -16,6 +16,30 @@ char* PutText(char* out, const char (&text)[31], size_t size) {
   return out + size;
 }
 
+// ",n" when the group is known, "," when it is not.
+char* PutCount(char* out, bool known, uint32_t value) {
+  *out++ = ',';
+  return known ? WriteDecimal(out, value) : out;
+}
+
+// The link figures' columns, each with the comma before it.
+char* PutLinks(char* out, const LinkFigures* links) {
+  if (links == nullptr || links->known == 0) {
+    std::memcpy(out, ",,,,,,,,", 8);
+    return out + 8;
+  }
+  const bool sessions = links->Knows(LinkFigures::kSessions);
+  const bool files = links->Knows(LinkFigures::kFiles);
+  out = PutCount(out, sessions, links->sessionsInOk);
+  out = PutCount(out, sessions, links->sessionsInFailed);
+  out = PutCount(out, sessions, links->sessionsOutOk);
+  out = PutCount(out, sessions, links->sessionsOutFailed);
+  out = PutCount(out, sessions, links->callsUnanswered);
+  out = PutCount(out, files, links->filesSent);
+  out = PutCount(out, files, links->filesReceived);
+  return PutCount(out, links->Knows(LinkFigures::kOnline), links->secondsOnline);
+}
+
 }  // namespace
 
 CsvReport::CsvReport(FileSystem& fs, const std::string& name) : file_(fs, name) {
@@ -66,6 +90,7 @@ void CsvReport::Row(const DayRow& row) {
   out = WriteDecimal(out, row.sendSeconds);
   *out++ = ',';
   out = WriteDecimal(out, row.receiveSeconds);
+  out = PutLinks(out, row.links);
   *out++ = '\r';
   *out++ = '\n';
   file_.Added(static_cast<size_t>(out - start));

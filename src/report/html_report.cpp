@@ -2,6 +2,7 @@
 
 #include "platform/replaced_file.h"
 #include "report/calendar.h"
+#include "report/html_links.h"
 #include "report/svg_charts.h"
 #include "store/node_address.h"
 #include "text/text.h"
@@ -35,6 +36,7 @@ thead th:first-child, tbody th, tfoot th { text-align: left; }
 td { text-align: right; white-space: nowrap; }
 tbody th { font-weight: normal; white-space: nowrap; }
 tfoot th, tfoot td { border-top: 2px solid #222; font-weight: 600; }
+table.links th, table.links td { padding: .2rem .45rem; }
 .note { color: #444; }
 footer { margin-top: 2rem; color: #666; font-size: .85rem; }
 @media print {
@@ -153,6 +155,7 @@ std::string HtmlPage(const ReportModel& model, ReportLayout layout) {
               TopSystemsSvg(model.systems, kTopSystems) + "</figure>\n</section>\n";
     }
     html += SystemsTable(model, layout);
+    html += LinksSectionHtml(model);
   }
   html +=
       "</main>\n<footer>Made by Lumatrak from its statistics files.</footer>\n</body>\n</html>\n";

@@ -36,6 +36,9 @@ uint64_t RealBits(const uint8_t* field) {
 
 int32_t Seconds(const uint8_t* field) { return static_cast<int32_t>(DecodeFixed32(field)); }
 
+// A Real6 is zero when its exponent byte, the lowest of its bits, is.
+bool IsNonZero(uint64_t realBits) { return (realBits & 0xFF) != 0; }
+
 }  // namespace
 
 RangeMerge::RangeMerge(const AddressFilters& filters, DayTarget days, DayRowSink* rows)
@@ -47,23 +50,44 @@ RangeMerge::RangeMerge(const AddressFilters& filters, DayTarget days, DayRowSink
 
 void RangeMerge::BeginDay(const DateTriple& date) {
   date_ = date;
+  dateSeen_ = static_cast<uint32_t>(WalkPositionNumber(date) + 1);
   daySent_ = ExactByteSum();
   dayReceived_ = ExactByteSum();
+  dayLinks_ = LinkSums();
   rowOpen_ = false;
 }
 
-void RangeMerge::Records(const uint8_t* records, size_t count) {
+void RangeMerge::Records(const uint8_t* records, const LinkFigures* figures, size_t count) {
   if (count == 0) return;
   anyRecord_ = true;
-  if (rows_ != nullptr) {
-    Merge<true>(records, count);
+  if (figures != nullptr) {
+    KeepLinks();
+    if (rows_ != nullptr) {
+      MergeWithLinks<true>(records, figures, count);
+    } else {
+      MergeWithLinks<false>(records, figures, count);
+    }
+  } else if (rows_ != nullptr) {
+    Merge<true, LinkWork::kNone>(records, nullptr, count);
   } else {
-    Merge<false>(records, count);
+    Merge<false, LinkWork::kNone>(records, nullptr, count);
   }
 }
 
 template <bool kRows>
-void RangeMerge::Merge(const uint8_t* records, size_t count) {
+void RangeMerge::MergeWithLinks(const uint8_t* records, const LinkFigures* figures, size_t count) {
+  bool anyKnown = false;
+  for (size_t i = 0; i < count; ++i) anyKnown |= figures[i].known != 0;
+  if (anyKnown) {
+    KeepLinkSums();
+    Merge<kRows, LinkWork::kFigures>(records, figures, count);
+  } else {
+    Merge<kRows, LinkWork::kSeen>(records, figures, count);
+  }
+}
+
+template <bool kRows, RangeMerge::LinkWork kLinks>
+void RangeMerge::Merge(const uint8_t* records, const LinkFigures* figures, size_t count) {
   // The day's sums in locals for the loop: as members, every store into a
   // system's sums could change them, so each would be reloaded per record.
   ExactByteSum daySent = daySent_;
@@ -98,6 +122,18 @@ void RangeMerge::Merge(const uint8_t* records, size_t count) {
       daySent.Add(sent, sentIsWhole, sentWhole);
       dayReceived.Add(received, receivedIsWhole, receivedWhole);
     }
+    if constexpr (kLinks == LinkWork::kSeen) {
+      if (IsNonZero(sentBits) || IsNonZero(receivedBits)) lastSeen_[slot] = dateSeen_;
+    }
+    if constexpr (kLinks == LinkWork::kFigures) {
+      const LinkFigures& day = figures[i];
+      links_[slot].Add(day);
+      if (IsNonZero(sentBits) || IsNonZero(receivedBits) || day.sessionsInOk != 0 ||
+          day.sessionsOutOk != 0) {
+        lastSeen_[slot] = dateSeen_;
+      }
+      if (passes) dayLinks_.Add(day);
+    }
     if constexpr (kRows) {
       // A day's records of one system are one row; they follow each other,
       // as the day is stored in address order.
@@ -112,11 +148,25 @@ void RangeMerge::Merge(const uint8_t* records, size_t count) {
       rowReceived_.Add(received, receivedIsWhole, receivedWhole);
       rowSendSeconds_ += sendSeconds;
       rowReceiveSeconds_ += receiveSeconds;
+      if constexpr (kLinks != LinkWork::kNone) rowHasLinks_ = true;
+      if constexpr (kLinks == LinkWork::kFigures) rowLinks_.Add(figures[i]);
     }
   }
   daySent_ = daySent;
   dayReceived_ = dayReceived;
   if ((signBits >> 47 & 1) != 0) anySignBit_ = true;
+}
+
+void RangeMerge::KeepLinks() {
+  if (readsLinks_) return;
+  readsLinks_ = true;
+  lastSeen_.resize(hot_.size());
+}
+
+void RangeMerge::KeepLinkSums() {
+  if (sumsLinks_) return;
+  sumsLinks_ = true;
+  links_.resize(hot_.size());
 }
 
 uint64_t RangeMerge::Hash(uint64_t key) {
@@ -138,6 +188,8 @@ uint32_t RangeMerge::AddSystem(size_t bucket, uint64_t key) {
   const bool passes = PassesAddressFilters(AddressOfKey(key), filters_);
   hot_.push_back({key | (passes ? kPassesBit : 0)});
   cold_.push_back({static_cast<uint32_t>(cold_.size()), Real6(), Real6()});
+  if (readsLinks_) lastSeen_.push_back(0);
+  if (sumsLinks_) links_.emplace_back();
   const auto slot = static_cast<uint32_t>(hot_.size() - 1);
   buckets_[bucket] = slot + 1;
   if (hot_.size() * 2 <= buckets_.size()) return slot;
@@ -168,6 +220,8 @@ bool RangeMerge::TryAppend(const RangeMerge& later) {
       return false;
     }
   }
+  if (later.readsLinks_) KeepLinks();
+  if (later.sumsLinks_) KeepLinkSums();
   for (size_t j = 0; j < later.hot_.size(); ++j) {
     const HotSums& added = later.hot_[j];
     const ColdSums& addedCold = later.cold_[j];
@@ -185,6 +239,8 @@ bool RangeMerge::TryAppend(const RangeMerge& later) {
       cold_[slot].bytesSent = addedCold.bytesSent;
       cold_[slot].bytesReceived = addedCold.bytesReceived;
     }
+    if (later.readsLinks_ && later.lastSeen_[j] != 0) lastSeen_[slot] = later.lastSeen_[j];
+    if (later.sumsLinks_) links_[slot].Add(later.links_[j]);
   }
   anyRecord_ = anyRecord_ || later.anyRecord_;
   anySignBit_ = anySignBit_ || later.anySignBit_;
@@ -209,6 +265,18 @@ void RangeMerge::Reorder() {
   }
   hot_ = std::move(hot);
   cold_ = std::move(cold);
+  if (readsLinks_) {
+    std::vector<uint32_t> lastSeen;
+    lastSeen.reserve(hot_.size() * 2);
+    for (const auto& [key, slot] : order) lastSeen.push_back(lastSeen_[slot]);
+    lastSeen_ = std::move(lastSeen);
+  }
+  if (sumsLinks_) {
+    std::vector<LinkSums> links;
+    links.reserve(hot_.size() * 2);
+    for (const auto& [key, slot] : order) links.push_back(links_[slot]);
+    links_ = std::move(links);
+  }
   ordered_ = hot_.size();
   while (hot_.size() * 2 > buckets_.size()) {
     buckets_.resize(buckets_.size() * 2);
@@ -227,9 +295,11 @@ void RangeMerge::EmitRow() {
   if (!rowOpen_) return;
   if (rowPasses_) {
     rows_->Row({date_, AddressOfKey(rowKey_), rowSystem_, rowSent_, rowReceived_, rowSendSeconds_,
-                rowReceiveSeconds_});
+                rowReceiveSeconds_, rowHasLinks_ ? &rowLinks_ : nullptr});
   }
   rowOpen_ = false;
+  rowLinks_ = LinkFigures();
+  rowHasLinks_ = false;
   rowSent_ = ExactByteSum();
   rowReceived_ = ExactByteSum();
   rowSendSeconds_ = 0;
@@ -238,13 +308,13 @@ void RangeMerge::EmitRow() {
 
 void RangeMerge::EndDay() {
   if (rows_ != nullptr) EmitRow();
-  days_({date_, daySent_.Value(), dayReceived_.Value()});
+  days_({date_, daySent_.Value(), dayReceived_.Value(), dayLinks_});
   // New systems are few after the first days; ordering them in costs a
   // sort, so it waits until they are a sixteenth of all.
   if ((hot_.size() - ordered_) * 16 > hot_.size()) Reorder();
 }
 
-std::vector<SystemTotals> RangeMerge::PassingSystems() const {
+std::vector<SystemTotals> RangeMerge::PassingSystems(std::vector<SystemLinks>* links) const {
   std::vector<uint32_t> passing;
   for (uint32_t slot = 0; slot < hot_.size(); ++slot) {
     if ((hot_[slot].keyAndPasses & kPassesBit) != 0) passing.push_back(slot);
@@ -253,7 +323,18 @@ std::vector<SystemTotals> RangeMerge::PassingSystems() const {
             [&](uint32_t a, uint32_t b) { return hot_[a].keyAndPasses < hot_[b].keyAndPasses; });
   std::vector<SystemTotals> systems;
   systems.reserve(passing.size());
+  if (links != nullptr) {
+    links->clear();
+    links->reserve(passing.size());
+  }
   for (const uint32_t slot : passing) {
+    if (links != nullptr) {
+      SystemLinks& system = links->emplace_back();
+      if (sumsLinks_) system.sums = links_[slot];
+      if (readsLinks_ && lastSeen_[slot] != 0) {
+        system.lastSeen = WalkPositionOfNumber(lastSeen_[slot] - 1);
+      }
+    }
     const HotSums& hot = hot_[slot];
     const ColdSums& cold = cold_[slot];
     systems.push_back({AddressOfKey(hot.keyAndPasses & ~kPassesBit),

@@ -33,6 +33,7 @@ class RangeMerge : public StoredDayVisitor {
     DateTriple date;
     Real6 bytesSent;
     Real6 bytesReceived;
+    LinkSums links;  // when the walk reads them
   };
   using DayTarget = std::function<void(const DayTraffic&)>;
 
@@ -41,13 +42,14 @@ class RangeMerge : public StoredDayVisitor {
   RangeMerge(const AddressFilters& filters, DayTarget days, DayRowSink* rows);
 
   void BeginDay(const DateTriple& date) override;
-  void Records(const uint8_t* records, size_t count) override;
+  void Records(const uint8_t* records, const LinkFigures* figures, size_t count) override;
   void EndDay() override;
 
   // Whether any record was merged.
   bool anyRecord() const { return anyRecord_; }
-  // The merged systems that pass the address lists, in address order.
-  std::vector<SystemTotals> PassingSystems() const;
+  // The merged systems that pass the address lists, in address order; their
+  // link figures into *links, in the same order, when it is given.
+  std::vector<SystemTotals> PassingSystems(std::vector<SystemLinks>* links = nullptr) const;
 
   // Adds the sums of `later`, a merge of the stored days that follow this
   // merge's, when each sum so made is certainly the one this merge would
@@ -57,7 +59,8 @@ class RangeMerge : public StoredDayVisitor {
   // from one whole number below 2^40 in magnitude to another, so AddReal6
   // would have rounded none of the steps. Seconds add as integers. Returns
   // false, changing nothing, when some sum is not so; the caller then walks
-  // the later days with this merge.
+  // the later days with this merge. Link figures add as integers, and a
+  // system's last day seen is the later merge's when it has one.
   bool TryAppend(const RangeMerge& later);
 
  private:
@@ -78,8 +81,15 @@ class RangeMerge : public StoredDayVisitor {
     Real6 bytesReceived;
   };
 
+  // What a walk that reads link figures does beside the traffic: a run
+  // whose figures are all not known (a store from before they were kept)
+  // only marks the days the systems were seen.
+  enum class LinkWork { kNone, kSeen, kFigures };
+
+  template <bool kRows, LinkWork kLinks>
+  void Merge(const uint8_t* records, const LinkFigures* figures, size_t count);
   template <bool kRows>
-  void Merge(const uint8_t* records, size_t count);
+  void MergeWithLinks(const uint8_t* records, const LinkFigures* figures, size_t count);
   // The slot of the key's system, adding the system when it is new.
   uint32_t SlotOf(uint64_t key);
   uint32_t AddSystem(size_t bucket, uint64_t key);
@@ -90,6 +100,10 @@ class RangeMerge : public StoredDayVisitor {
   // for the systems to double.
   void Reorder();
   void EmitRow();
+  // Start keeping the systems' days seen, and their link figures' sums,
+  // from none for the systems met so far.
+  void KeepLinks();
+  void KeepLinkSums();
 
   const AddressFilters& filters_;
   DayTarget days_;
@@ -101,7 +115,16 @@ class RangeMerge : public StoredDayVisitor {
 
   std::vector<HotSums> hot_;  // by slot
   std::vector<ColdSums> cold_;
-  size_t ordered_ = 0;  // how many slots from the first lie in address order
+  // By slot, beside the sums; kept only by a walk that reads the figures,
+  // so the others pay nothing for them. The days seen are walk position
+  // numbers plus one (0: not seen), four bytes a system, as every record
+  // may touch them; the sums only once a record knows a figure, so a store
+  // from before the figures were kept does not carry them along.
+  std::vector<uint32_t> lastSeen_;
+  std::vector<LinkSums> links_;
+  bool readsLinks_ = false;  // whether lastSeen_ is kept
+  bool sumsLinks_ = false;   // whether links_ is kept
+  size_t ordered_ = 0;       // how many slots from the first lie in address order
   // The hash table: each bucket one more than the slot of its system, 0 for
   // none. Four bytes a bucket keep it small enough for the processor's
   // cache, where each record's look-up lands at random.
@@ -110,8 +133,10 @@ class RangeMerge : public StoredDayVisitor {
 
   // The current day.
   DateTriple date_;
+  uint32_t dateSeen_ = 0;  // the current day as lastSeen_ holds it
   ExactByteSum daySent_;
   ExactByteSum dayReceived_;
+  LinkSums dayLinks_;
 
   // The current row: one system's records of the current day.
   bool rowOpen_ = false;
@@ -122,6 +147,8 @@ class RangeMerge : public StoredDayVisitor {
   ExactByteSum rowReceived_;
   int64_t rowSendSeconds_ = 0;
   int64_t rowReceiveSeconds_ = 0;
+  LinkFigures rowLinks_;
+  bool rowHasLinks_ = false;
 };
 
 }  // namespace lumatrak

@@ -25,14 +25,21 @@ ReportModel EmptyModel(const DateTriple& start, const DateTriple& end) {
 
 RangeMerge::DayTarget IntoSeries(TrafficSeries& series) {
   return [&series](const RangeMerge::DayTraffic& day) {
-    series.AddDay(day.date, day.bytesSent, day.bytesReceived);
+    series.AddDay(day.date, day.bytesSent, day.bytesReceived, day.links);
   };
 }
 
+// A source for one walk; null when the figures are not wanted.
+std::unique_ptr<LinkFigureSource> MakeSource(const LinkSourceMaker& links) {
+  return links ? links() : nullptr;
+}
+
 // The model's systems and totals from the merge.
-void TakeSystems(const RangeMerge& merge, ReportModel& model) {
+void TakeSystems(const RangeMerge& merge, bool linksRead, ReportModel& model) {
   model.anyStored = merge.anyRecord();
-  model.systems = merge.PassingSystems();
+  model.systems = merge.PassingSystems(linksRead ? &model.links : nullptr);
+  model.linksRead = linksRead;
+  for (const SystemLinks& links : model.links) model.linkTotals.Add(links.sums);
   // In address order, as the text report adds them up.
   for (const SystemTotals& system : model.systems) {
     ++model.totals.systems;
@@ -46,7 +53,8 @@ void TakeSystems(const RangeMerge& merge, ReportModel& model) {
 }  // namespace
 
 ReportModel BuildReportModel(FileSystem& fs, const DateTriple& start, const DateTriple& end,
-                             const AddressFilters& filters, DayRowSink* rows) {
+                             const AddressFilters& filters, DayRowSink* rows,
+                             const LinkSourceMaker& links) {
   // Only a range whose ends both lie on the walk's grid is cut: the walk
   // reads an end beyond it as it does, which a cut must not change.
   const bool onGrid =
@@ -55,18 +63,20 @@ ReportModel BuildReportModel(FileSystem& fs, const DateTriple& start, const Date
   const int64_t last = WalkPositionNumber(end);
   if (rows == nullptr && onGrid && last - first >= kShortestSplitRange) {
     return BuildReportModelInTwoHalves(fs, start, end, filters,
-                                       WalkPositionOfNumber(first + (last - first + 1) / 2));
+                                       WalkPositionOfNumber(first + (last - first + 1) / 2),
+                                       nullptr, links);
   }
   ReportModel model = EmptyModel(start, end);
   RangeMerge merge(filters, IntoSeries(model.series), rows);
-  WalkStoredRange(fs, start, end, merge);
-  TakeSystems(merge, model);
+  WalkStoredRange(fs, start, end, merge, MakeSource(links).get());
+  TakeSystems(merge, static_cast<bool>(links), model);
   return model;
 }
 
 ReportModel BuildReportModelInTwoHalves(FileSystem& fs, const DateTriple& start,
                                         const DateTriple& end, const AddressFilters& filters,
-                                        const DateTriple& secondHalf, bool* redone) {
+                                        const DateTriple& secondHalf, bool* redone,
+                                        const LinkSourceMaker& links) {
   ReportModel model = EmptyModel(start, end);
   RangeMerge first(filters, IntoSeries(model.series), nullptr);
   // The second half's days reach the series only once the first half's
@@ -80,13 +90,14 @@ ReportModel BuildReportModelInTwoHalves(FileSystem& fs, const DateTriple& start,
   std::exception_ptr secondFailure;
   std::thread secondWalk([&] {
     try {
-      WalkStoredRange(fs, secondHalf, end, second);
+      WalkStoredRange(fs, secondHalf, end, second, MakeSource(links).get());
     } catch (...) {
       secondFailure = std::current_exception();
     }
   });
   try {
-    WalkStoredRange(fs, start, WalkPositionOfNumber(WalkPositionNumber(secondHalf) - 1), first);
+    WalkStoredRange(fs, start, WalkPositionOfNumber(WalkPositionNumber(secondHalf) - 1), first,
+                    MakeSource(links).get());
   } catch (...) {
     secondWalk.join();
     throw;
@@ -95,13 +106,13 @@ ReportModel BuildReportModelInTwoHalves(FileSystem& fs, const DateTriple& start,
   if (secondFailure) std::rethrow_exception(secondFailure);
   if (first.TryAppend(second)) {
     for (const RangeMerge::DayTraffic& day : laterDays) {
-      model.series.AddDay(day.date, day.bytesSent, day.bytesReceived);
+      model.series.AddDay(day.date, day.bytesSent, day.bytesReceived, day.links);
     }
   } else {
-    WalkStoredRange(fs, secondHalf, end, first);
+    WalkStoredRange(fs, secondHalf, end, first, MakeSource(links).get());
     if (redone != nullptr) *redone = true;
   }
-  TakeSystems(first, model);
+  TakeSystems(first, static_cast<bool>(links), model);
   return model;
 }
 

@@ -57,9 +57,11 @@ void ReportOutputs::WriteSystemLine(const SystemTotals& system) {
 }
 
 void ReportOutputs::EndReport(int64_t systems, __int128 sendSeconds, __int128 receiveSeconds,
-                              const Real6& bytesSent, const Real6& bytesReceived) {
-  const std::vector<std::string> block =
+                              const Real6& bytesSent, const Real6& bytesReceived,
+                              const std::vector<std::string>& after) {
+  std::vector<std::string> block =
       FormatTotalsBlock(layout_, systems, sendSeconds, receiveSeconds, bytesSent, bytesReceived);
+  block.insert(block.end(), after.begin(), after.end());
   for (std::optional<TextWriter>* file : {&reportFile_, &secondReportFile_}) {
     if (!*file) continue;
     for (const std::string& line : block) Emit(**file, line);

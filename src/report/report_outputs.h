@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/text_writer.h"
@@ -32,10 +34,12 @@ class ReportOutputs {
   // errors throw FatalIoError.
   void WriteSystemLine(const SystemTotals& system);
 
-  // The totals block to each active output; each file is closed right after
-  // its block. Write or close errors throw FatalIoError.
+  // The totals block, and the lines of `after` (a table that follows the
+  // report), to each active output; each file is closed right after them.
+  // Write or close errors throw FatalIoError.
   void EndReport(int64_t systems, __int128 sendSeconds, __int128 receiveSeconds,
-                 const Real6& bytesSent, const Real6& bytesReceived);
+                 const Real6& bytesSent, const Real6& bytesReceived,
+                 const std::vector<std::string>& after = {});
 
  private:
   void WriteLine(std::string_view line);

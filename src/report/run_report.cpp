@@ -1,16 +1,41 @@
 #include "report/run_report.h"
 
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "report/report_model.h"
 #include "report/report_range.h"
+#include "report/stored_link_source.h"
 #include "report/text_report.h"
 
 namespace lumatrak {
 
-void RunReport(Platform& platform, Settings& settings, const AddressFilters& filters) {
+namespace {
+
+// Each warning once a run, though a long range is walked by two threads
+// that may both meet the same damaged file.
+class OnceWarnings {
+ public:
+  explicit OnceWarnings(std::ostream& err) : err_(err) {}
+  void operator()(const std::string& line) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (said_.insert(line).second) err_ << "lumatrak: " << line << '\n' << std::flush;
+  }
+
+ private:
+  std::ostream& err_;
+  std::mutex mutex_;
+  std::set<std::string> said_;
+};
+
+}  // namespace
+
+void RunReport(Platform& platform, Settings& settings, const AddressFilters& filters,
+               std::ostream& err) {
   if (!SettleReportRange(settings)) return;
   // The CSV's rows stream from the walk into its temporary file, which takes
   // the place of the old file once the walk is through: a stop on the way
@@ -18,13 +43,21 @@ void RunReport(Platform& platform, Settings& settings, const AddressFilters& fil
   // report and the page, as it is made first.
   std::optional<CsvReport> csv;
   if (settings.extra.csvFile != "NONE") csv.emplace(platform.fs, settings.extra.csvFile);
+  // The plain text report never opens the companion files.
+  const bool html = settings.extra.htmlFile != "NONE";
+  OnceWarnings warnings(err);
+  const Warn warn = [&warnings](const std::string& line) { warnings(line); };
+  LinkSourceMaker links;
+  if (csv || html || settings.extra.sessions) {
+    links = [&platform, &warn] { return MakeStoredLinkSource(platform.fs, warn); };
+  }
   const ReportModel model = BuildReportModel(platform.fs, settings.startDate, settings.endDate,
-                                             filters, csv ? &*csv : nullptr);
+                                             filters, csv ? &*csv : nullptr, links);
   if (csv) csv->Finish();
   // A range with nothing stored gets no text report: no file is created or
   // emptied and the screen is not cleared.
   if (model.anyStored) WriteTextReport(platform, settings, model);
-  if (settings.extra.htmlFile != "NONE") {
+  if (html) {
     WriteHtmlReport(
         platform.fs, settings.extra.htmlFile, model,
         settings.separateTimes == "NO" ? ReportLayout::kCombined : ReportLayout::kSeparate);

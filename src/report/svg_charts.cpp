@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "report/calendar.h"
+#include "report/chart_parts.h"
 #include "report/format.h"
 #include "store/node_address.h"
 
@@ -13,80 +13,20 @@ namespace {
 
 constexpr char kSentFill[] = "#1f3f66";
 constexpr char kReceivedFill[] = "#a9c8e8";
-constexpr char kInk[] = "#222222";
-constexpr int kWidth = 960;
+using chart::AxisTitle;
+using chart::kInk;
+using chart::kWidth;
+using chart::NiceStep;
+using chart::Number;
+using chart::PointLabel;
+using chart::StepNoun;
+using chart::UnitFor;
 constexpr double kKilo = 1024.0;
 constexpr double kMega = 1048576.0;
-
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  std::string s = text;
-  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
-  return s;
-}
-
-// The report's units: bytes up to 51200, K up to 2^20, M above.
-double UnitFor(double bytes) {
-  if (bytes > kMega) return kMega;
-  if (bytes > 51200) return kKilo;
-  return 1;
-}
-
-// A round step (1, 2 or 5 times a power of ten, in the unit) that splits
-// `top` into at most four parts.
-double NiceStep(double top, double unit) {
-  const double inUnit = top / unit / 4;
-  double power = std::pow(10.0, std::floor(std::log10(std::max(inUnit, 1e-9))));
-  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-    if (factor * power >= inUnit) return factor * power * unit;
-  }
-  return 10 * power * unit;
-}
 
 std::string Trimmed(const std::string& text) {
   const size_t start = text.find_first_not_of(' ');
   return start == std::string::npos ? text : text.substr(start);
-}
-
-std::string PointLabel(const TrafficPoint& point, SeriesStep step) {
-  const std::string date = IsoDateText(point.first);
-  switch (step) {
-    case SeriesStep::kMonth:
-      return date.substr(0, 7);
-    case SeriesStep::kYear:
-      return date.substr(0, 4);
-    default:
-      return date;
-  }
-}
-
-const char* StepNoun(SeriesStep step) {
-  switch (step) {
-    case SeriesStep::kDay:
-      return "day";
-    case SeriesStep::kWeek:
-      return "week";
-    case SeriesStep::kMonth:
-      return "month";
-    case SeriesStep::kYear:
-      return "year";
-  }
-  return "day";
-}
-
-const char* AxisTitle(SeriesStep step) {
-  switch (step) {
-    case SeriesStep::kDay:
-      return "Day";
-    case SeriesStep::kWeek:
-      return "Week starting";
-    case SeriesStep::kMonth:
-      return "Month";
-    case SeriesStep::kYear:
-      return "Year";
-  }
-  return "Day";
 }
 
 std::string Legend(int x, int y) {

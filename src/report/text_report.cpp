@@ -1,5 +1,6 @@
 #include "report/text_report.h"
 
+#include "report/link_table.h"
 #include "report/report_outputs.h"
 
 namespace lumatrak {
@@ -10,7 +11,8 @@ void WriteTextReport(Platform& platform, const Settings& settings, const ReportM
   for (const SystemTotals& system : model.systems) outputs.WriteSystemLine(system);
   const ReportTotals& totals = model.totals;
   outputs.EndReport(totals.systems, totals.sendSeconds, totals.receiveSeconds, totals.bytesSent,
-                    totals.bytesReceived);
+                    totals.bytesReceived,
+                    settings.extra.sessions ? FormatLinkTable(model) : std::vector<std::string>());
 }
 
 }  // namespace lumatrak

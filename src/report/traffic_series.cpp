@@ -59,7 +59,8 @@ TrafficSeries::TrafficSeries(const DateTriple& start, const DateTriple& end) {
       const int64_t count = IndexOf(last) + 1;
       DateTriple day = start_;
       while (static_cast<int64_t>(points_.size()) < count) {
-        if (IndexOf(day) == static_cast<int64_t>(points_.size())) points_.push_back({day, {}, {}});
+        if (IndexOf(day) == static_cast<int64_t>(points_.size()))
+          points_.push_back({day, {}, {}, {}});
         day = NextDay(day);
       }
       break;
@@ -67,13 +68,13 @@ TrafficSeries::TrafficSeries(const DateTriple& start, const DateTriple& end) {
     case SeriesStep::kMonth:
       for (int64_t m = MonthNumber(start_); m <= MonthNumber(last); ++m) {
         const DateTriple first{static_cast<uint16_t>(m % 12 + 1), 1, static_cast<uint16_t>(m / 12)};
-        points_.push_back({m == MonthNumber(start_) ? start_ : first, {}, {}});
+        points_.push_back({m == MonthNumber(start_) ? start_ : first, {}, {}, {}});
       }
       break;
     case SeriesStep::kYear:
       for (int year = start_.year; year <= last.year; ++year) {
         const DateTriple first{1, 1, static_cast<uint16_t>(year)};
-        points_.push_back({year == start_.year ? start_ : first, {}, {}});
+        points_.push_back({year == start_.year ? start_ : first, {}, {}, {}});
       }
       break;
   }
@@ -94,13 +95,14 @@ int64_t TrafficSeries::IndexOf(const DateTriple& date) const {
 }
 
 void TrafficSeries::AddDay(const DateTriple& date, const Real6& bytesSent,
-                           const Real6& bytesReceived) {
+                           const Real6& bytesReceived, const LinkSums& links) {
   if (points_.empty()) return;
   // A day past the end of its month (2/30) can count on past the last point.
   const int64_t index =
       std::clamp<int64_t>(IndexOf(date), 0, static_cast<int64_t>(points_.size()) - 1);
   points_[static_cast<size_t>(index)].bytesSent.Add(bytesSent);
   points_[static_cast<size_t>(index)].bytesReceived.Add(bytesReceived);
+  points_[static_cast<size_t>(index)].links.Add(links);
 }
 
 }  // namespace lumatrak

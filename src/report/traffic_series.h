@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "report/link_sums.h"
 #include "store/exact_byte_sum.h"
 #include "text/date.h"
 
@@ -16,6 +17,7 @@ struct TrafficPoint {
   DateTriple first;  // the walk date the point starts on
   ExactByteSum bytesSent;
   ExactByteSum bytesReceived;
+  LinkSums links;  // when the walk read them
 };
 
 // The bytes sent and received per step over a report's range, every step of
@@ -31,8 +33,9 @@ class TrafficSeries {
   // positions outside the index count as the walk reads them.
   TrafficSeries(const DateTriple& start, const DateTriple& end);
 
-  // Adds a stored day's bytes to the point that covers it.
-  void AddDay(const DateTriple& date, const Real6& bytesSent, const Real6& bytesReceived);
+  // Adds a stored day's bytes, and its link figures, to the point that covers it.
+  void AddDay(const DateTriple& date, const Real6& bytesSent, const Real6& bytesReceived,
+              const LinkSums& links = {});
 
   SeriesStep step() const { return step_; }
   const std::vector<TrafficPoint>& points() const { return points_; }

@@ -56,7 +56,7 @@ int RunProgram(const std::vector<std::string>& args, Platform& platform, std::os
     // The harvest locks the store once it has something to write; the report
     // reads without the lock, as an index is only ever replaced whole.
     HarvestLog(platform, settings);
-    RunReport(platform, settings, filters);
+    RunReport(platform, settings, filters, err);
     return 0;
   } catch (const UsageError& e) {
     // One line, whatever the arguments quoted in it hold.

@@ -45,8 +45,15 @@ inline constexpr LongOption kLongOptions[] = {
      LongOptionKind::kValue,
      {},
      "--html=FILE",
-     "also write the report as a web page with traffic charts (--html=- : standard output; "
-     "NONE: off)"},
+     "also write the report as a web page with traffic charts, the links table and the failed "
+     "sessions by reason (--html=- : standard output; NONE: off)"},
+    {"sessions",
+     LongOptionKind::kFlag,
+     {},
+     "--sessions",
+     "after the text report, to the same outputs, a table per system of sessions in and out "
+     "(OK, failed), unanswered calls, files sent and received, time online and failures by "
+     "reason; blank where the log did not tell"},
     {"range", LongOptionKind::kValue, kRangeValues, "--range=NAME",
      "report on a range counted from today, in place of two dates: yesterday, last-week "
      "(Monday to Sunday), last-month, this-month (the 1st to today), last-year or this-year "

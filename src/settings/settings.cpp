@@ -260,6 +260,10 @@ bool ApplyLongOption(std::string_view argument, Settings& settings) {
     (name == "check" ? settings.extra.check : settings.extra.list) = true;
     return true;
   }
+  if (name == "sessions") {
+    settings.extra.sessions = true;
+    return true;
+  }
   // The report's other outputs.
   std::string* const file = name == "csv"    ? &settings.extra.csvFile
                             : name == "html" ? &settings.extra.htmlFile

@@ -28,6 +28,8 @@ struct LongSettings {
   LogFormatChoice logFormat = LogFormatChoice::kRecognise;
   std::string csvFile = "NONE";   // --csv=FILE: the stored days as CSV
   std::string htmlFile = "NONE";  // --html=FILE: the report as a web page
+  // --sessions: the table of sessions, calls and files after the text report.
+  bool sessions = false;
   // --check and --list look at the store instead of harvesting and reporting.
   bool check = false;
   bool list = false;

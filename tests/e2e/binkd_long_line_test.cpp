@@ -49,8 +49,10 @@ void WriteLog(const std::string& path, size_t nameLength, bool compressed) {
 }
 
 constexpr char kStored[] =
-    "date,address,bytes_sent,bytes_received,seconds_sent,seconds_received\r\n"
-    "2024-12-16,2:5020/2.0,7000,5001000,1,2\r\n";
+    "date,address,bytes_sent,bytes_received,seconds_sent,seconds_received,sessions_in_ok,"
+    "sessions_in_failed,sessions_out_ok,sessions_out_failed,calls_unanswered,files_sent,"
+    "files_received,seconds_online\r\n"
+    "2024-12-16,2:5020/2.0,7000,5001000,1,2,0,0,0,0,0,1,2,0\r\n";
 
 enum class Source { kFile, kCompressed, kStandardInput };
 

@@ -10,10 +10,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/e2e.h"
 #include "e2e/stored_links.h"
@@ -300,6 +303,57 @@ TEST_F(BinkdE2eTest, HarvestBooksTheSizesOfTheFilesMoved) {
   nobody.known = LinkFigures::kAll;
   nobody.callsUnanswered = 1;
   EXPECT_EQ(links.at("2:5020/3.0"), nobody);
+
+  // The same figures in the outputs: the CSV's rows add up to them, and
+  // --sessions shows their sums.
+  const RunResult report =
+      Run({"-S-", "-R", "-FNONE", "--sessions", "--csv=links.csv", DateFromNow(-1), DateFromNow(1)},
+          options);
+  ASSERT_EQ(report.exit_code, 0) << report.err;
+  std::map<std::string, std::vector<uint64_t>> csv;  // the eight columns, by address
+  std::istringstream rows(ReadWholeFile(Path("links.csv")));
+  std::string row;
+  std::getline(rows, row);  // the header
+  while (std::getline(rows, row)) {
+    std::vector<std::string> fields;
+    std::istringstream split(row.substr(0, row.find('\r')));
+    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 14u) << row;  // every figure known: none empty
+    std::vector<uint64_t>& sums = csv[fields[1]];
+    sums.resize(8);
+    for (size_t i = 0; i < 8; ++i) sums[i] += std::stoull(fields[6 + i]);
+  }
+  for (const auto& [address, f] : links) {
+    const std::vector<uint64_t> figures = {f.sessionsInOk,      f.sessionsInFailed, f.sessionsOutOk,
+                                           f.sessionsOutFailed, f.callsUnanswered,  f.filesSent,
+                                           f.filesReceived,     f.secondsOnline};
+    EXPECT_EQ(csv.at(address), figures) << address;
+    // "2:5020/2.0" is shown "2:5020/2" in the table, its words in column order.
+    const std::string shown = address.substr(0, address.size() - 2);
+    const size_t line =
+        report.out.find("\r\n" + shown + " ", report.out.find("Sessions, calls and files"));
+    ASSERT_NE(line, std::string::npos) << report.out;
+    std::istringstream words(
+        report.out.substr(line + 2, report.out.find('\r', line + 2) - line - 2));
+    std::vector<std::string> shownWords;
+    for (std::string word; words >> word;) shownWords.push_back(word);
+    char online[16];
+    std::snprintf(online, sizeof online, "%02u:%02u", f.secondsOnline / 60, f.secondsOnline % 60);
+    const std::vector<std::string> expected = {shown,
+                                               std::to_string(f.sessionsInOk),
+                                               std::to_string(f.sessionsInFailed),
+                                               std::to_string(f.sessionsOutOk),
+                                               std::to_string(f.sessionsOutFailed),
+                                               std::to_string(f.callsUnanswered),
+                                               std::to_string(f.filesSent),
+                                               std::to_string(f.filesReceived),
+                                               online,
+                                               std::to_string(f.failedRefused),
+                                               std::to_string(f.failedTimedOut),
+                                               std::to_string(f.failedPassword),
+                                               std::to_string(f.failedOther)};
+    EXPECT_EQ(shownWords, expected) << report.out;
+  }
 }
 
 }  // namespace

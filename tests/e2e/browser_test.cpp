@@ -91,8 +91,10 @@ class BrowserTest : public OutputsE2eTest {
     return Read("page.html");
   }
 
+  // The rows of the table of systems, not of the links table after it.
   static size_t SystemRows(const std::string& dom) {
-    return Count(dom, std::regex("<tr><th scope=\"row\">[0-9]+:[0-9]+/[0-9]+"));
+    const std::string systems = dom.substr(0, dom.find("<h2 id=\"links\">"));
+    return Count(systems, std::regex("<tr><th scope=\"row\">[0-9]+:[0-9]+/[0-9]+"));
   }
 
   std::string chromium_;
@@ -141,6 +143,33 @@ TEST_F(BrowserTest, TenYearRangeShowsMonths) {
   EXPECT_EQ(SystemRows(dom), 50u);
   EXPECT_NE(dom.find("per month"), std::string::npos);
   EXPECT_EQ(Count(dom, std::regex("<g><title>19[0-9][0-9]-[0-9][0-9]: sent")), 120u);
+}
+
+TEST_F(BrowserTest, LinksTableAndFailedSessionsChart) {
+  LinkFigures failing;
+  failing.known = LinkFigures::kAll;
+  failing.sessionsOutFailed = 3;
+  failing.failedRefused = 2;
+  failing.failedTimedOut = 1;
+  failing.callsUnanswered = 1;
+  LinkFigures fine = failing;
+  fine.sessionsOutFailed = fine.failedRefused = fine.failedTimedOut = 0;
+  fine.sessionsInOk = 2;
+  fine.secondsOnline = 100;
+  StoreDayWithFigures("1/5/97",
+                      {{{1, 234, 56, 7}, Real6::FromInteger(900), Real6::FromInteger(100), 3, 4},
+                       {{2, 502, 123, 0}, Real6(), Real6(), 0, 0}},
+                      {fine, failing});
+  const std::string dom = (Report({"1/1/97", "1/31/97"}), LoadedDom("page.html"));
+  EXPECT_EQ(SystemRows(dom), 2u) << dom;
+  // The link that never got through comes first.
+  const size_t links = dom.find("<h2 id=\"links\">");
+  ASSERT_NE(links, std::string::npos) << dom;
+  EXPECT_LT(dom.find("<th scope=\"row\">2:502/123</th>", links),
+            dom.find("<th scope=\"row\">1:234/56.7</th>", links));
+  EXPECT_NE(dom.find("<td>10b/s</td><td>1997-01-05</td><td>26</td>"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("<title>1997-01-05: 3 failed, 2 refused or unreachable, 1 timed out</title>"),
+            std::string::npos);
 }
 
 TEST_F(BrowserTest, RangeWithNothingStored) {

@@ -1,5 +1,6 @@
 // Two harvests at once (cron and a user) into one store: each day is stored
-// once, none is lost, whatever the order in which the runs reach the files.
+// once, none is lost, whatever the order in which the runs reach the files;
+// the link figures beside them too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include "e2e/e2e.h"
 #include "e2e/generated_store.h"
 #include "e2e/store_check.h"
+#include "e2e/stored_links.h"
 
 namespace lumatrak::testing {
 namespace {
@@ -29,6 +31,8 @@ class ConcurrencyTest : public ::testing::Test {
     reference_ = HarvestAndReportAll(clean, logs_ / "whole.log");
     ASSERT_EQ(reference_.exit_code, 0) << reference_.err;
     referenceRecords_ = DataBytes(clean);
+    referenceLinks_ = StoredLinkFigures(clean.path());
+    ASSERT_FALSE(referenceLinks_.empty());
   }
 
   // The bytes of all day data files: every day stored once gives the same sum.
@@ -66,6 +70,7 @@ class ConcurrencyTest : public ::testing::Test {
   std::string odd_;
   RunResult reference_;
   uintmax_t referenceRecords_ = 0;
+  std::map<std::string, LinkFigures> referenceLinks_;
 };
 
 TEST_F(ConcurrencyTest, SameLogTwiceStoresEachDayOnce) {
@@ -75,6 +80,7 @@ TEST_F(ConcurrencyTest, SameLogTwiceStoresEachDayOnce) {
     ExpectStoreWhole(dir.path());
     EXPECT_EQ(DataBytes(dir), referenceRecords_) << "round " << round;
     EXPECT_EQ(ReportAll(dir).out, reference_.out) << "round " << round;
+    EXPECT_TRUE(StoredLinkFigures(dir.path()) == referenceLinks_) << "round " << round;
   }
 }
 
@@ -85,6 +91,7 @@ TEST_F(ConcurrencyTest, DifferentLogsLoseNoDay) {
     ExpectStoreWhole(dir.path());
     EXPECT_EQ(DataBytes(dir), referenceRecords_) << "round " << round;
     EXPECT_EQ(ReportAll(dir).out, reference_.out) << "round " << round;
+    EXPECT_TRUE(StoredLinkFigures(dir.path()) == referenceLinks_) << "round " << round;
   }
 }
 

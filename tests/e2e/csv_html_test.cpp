@@ -26,12 +26,19 @@ from fractions import Fraction
 with open(sys.argv[1], newline='') as f:
     rows = list(csv.reader(f, strict=True))
 assert rows[0] == ['date', 'address', 'bytes_sent', 'bytes_received',
-                   'seconds_sent', 'seconds_received'], rows[0]
+                   'seconds_sent', 'seconds_received', 'sessions_in_ok',
+                   'sessions_in_failed', 'sessions_out_ok', 'sessions_out_failed',
+                   'calls_unanswered', 'files_sent', 'files_received',
+                   'seconds_online'], rows[0]
 systems = set()
 sent = received = Fraction(0)
 seconds = 0
 previous = None
-for date, address, s, r, ss, rs in rows[1:]:
+for row in rows[1:]:
+    date, address, s, r, ss, rs = row[:6]
+    links = row[6:]
+    assert len(links) == 8, row
+    assert all(x == '' or x.isdigit() for x in links), row  # empty where not known
     assert len(date) == 10 and date[4] == '-' and date[7] == '-', date
     zone, rest = address.split(':')
     net, rest = rest.split('/')

@@ -1,5 +1,6 @@
 // A harvest killed (SIGKILL) at a random moment loses nothing: the indexes
-// stay whole and a rerun gives the report of a harvest never interrupted.
+// stay whole and a rerun gives the report, and the link figures, of a
+// harvest never interrupted.
 // LUMATRAK_KILL_ROUNDS sets the number of kills (tests/kill_many.sh runs
 // hundreds).
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "e2e/e2e.h"
 #include "e2e/generated_store.h"
 #include "e2e/store_check.h"
+#include "e2e/stored_links.h"
 
 namespace lumatrak::testing {
 namespace {
@@ -31,10 +33,12 @@ class KillTest : public ::testing::Test {
     harvestTime_ = std::chrono::steady_clock::now() - start;
     reference_ = new RunResult(HarvestAndReportAll(clean, log_));
     requests_ = new std::string(ReadWholeFile(clean / "FREQ.LST"));
+    links_ = new std::map<std::string, LinkFigures>(StoredLinkFigures(clean.path()));
   }
   static void TearDownTestSuite() {
     delete reference_;
     delete requests_;
+    delete links_;
     delete logs_;
   }
 
@@ -48,6 +52,7 @@ class KillTest : public ::testing::Test {
   static std::chrono::steady_clock::duration harvestTime_;
   static RunResult* reference_;
   static std::string* requests_;
+  static std::map<std::string, LinkFigures>* links_;
 };
 
 TempDir* KillTest::logs_ = nullptr;
@@ -55,6 +60,7 @@ std::string KillTest::log_;
 std::chrono::steady_clock::duration KillTest::harvestTime_;
 RunResult* KillTest::reference_ = nullptr;
 std::string* KillTest::requests_ = nullptr;
+std::map<std::string, LinkFigures>* KillTest::links_ = nullptr;
 
 TEST_F(KillTest, KilledHarvestLosesNothing) {
   ASSERT_EQ(reference_->exit_code, 0) << reference_->err;
@@ -85,6 +91,7 @@ TEST_F(KillTest, KilledHarvestLosesNothing) {
     EXPECT_EQ(rerun.out, reference_->out) << context;
     ExpectStoreWhole(dir.path());
     ExpectNoLineLost(*requests_, ReadWholeFile(dir / "FREQ.LST"), context);
+    EXPECT_TRUE(StoredLinkFigures(dir.path()) == *links_) << context;
   };
   for (int round = 0; round < Rounds(); ++round) {
     TempDir dir;

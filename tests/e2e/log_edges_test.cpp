@@ -31,7 +31,8 @@ class LogEdgesTest : public E2eTest {
     SetFileDate(Path(name), year, month, day);
   }
 
-  // The stored days of a range as CSV rows, by date: "1:1/1.0,100,0,1,0".
+  // The stored traffic of a range as CSV rows, by date: "1:1/1.0,100,0,1,0"
+  // (the link figures that follow are left out).
   std::map<std::string, std::vector<std::string>> Stored(const std::string& from,
                                                          const std::string& to) {
     const RunResult run = Lumatrak({"-LNO.LOG", "-FNONE", "--csv=-", from, to});
@@ -43,7 +44,10 @@ class LogEdgesTest : public E2eTest {
     while (std::getline(rows, row)) {
       if (!row.empty() && row.back() == '\r') row.pop_back();
       const size_t comma = row.find(',');
-      days[row.substr(0, comma)].push_back(row.substr(comma + 1));
+      size_t end = comma;
+      for (int field = 0; field < 5 && end != std::string::npos; ++field)
+        end = row.find(',', end + 1);
+      days[row.substr(0, comma)].push_back(row.substr(comma + 1, end - comma - 1));
     }
     return days;
   }

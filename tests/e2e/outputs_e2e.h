@@ -12,6 +12,7 @@
 #include "platform/posix_file_system.h"
 #include "store/day_record.h"
 #include "store/format.h"
+#include "store/link_figures.h"
 #include "store/node_address.h"
 #include "store/statistics_store.h"
 #include "store/system_list.h"
@@ -42,6 +43,19 @@ class OutputsDirectory : public BinaryDirectory {
   }
   void StoreDay(const std::string& date, const std::vector<SystemTotals>& systems) {
     StoreDay(ParseDate(date), systems);
+  }
+
+  // A day whose records carry their link figures (figures[i] those of
+  // records[i]), as the harvest of a binkd log stores them.
+  void StoreDayWithFigures(const std::string& date, const std::vector<DayRecord>& records,
+                           const std::vector<LinkFigures>& figures) {
+    ScopedChdir here(dir_.path());
+    PosixFileSystem fs;
+    StatisticsStore store(fs);
+    const DateTriple day = ParseDate(date);
+    store.LoadYearIndex(day.year);
+    store.FlushDay(records, figures, day);
+    store.SaveYearIndex(day.year);
   }
 
   // The worked example's two systems on 1/5/97, and one on a later day.

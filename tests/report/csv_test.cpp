@@ -16,7 +16,9 @@ namespace {
 
 constexpr int64_t kMiB = int64_t{1} << 20;
 constexpr char kHeader[] =
-    "date,address,bytes_sent,bytes_received,seconds_sent,seconds_received\r\n";
+    "date,address,bytes_sent,bytes_received,seconds_sent,seconds_received,"
+    "sessions_in_ok,sessions_in_failed,sessions_out_ok,sessions_out_failed,"
+    "calls_unanswered,files_sent,files_received,seconds_online\r\n";
 
 class CsvTest : public ReportFixture {
  protected:
@@ -53,9 +55,9 @@ TEST_F(CsvTest, OneRowPerStoredDayAndSystemInDateThenAddressOrder) {
   StoreExample();
   Report({"--csv=out.csv", "-S-", "1/31/97", "1/5/97"});
   EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) +
-                                     "1997-01-05,1:234/56.7,900,61440,3,59\r\n"
-                                     "1997-01-05,2:502/123.0,786432,1048576,40,3000\r\n"
-                                     "1997-01-31,2:502/123.0,786432,1048576,35,725\r\n");
+                                     "1997-01-05,1:234/56.7,900,61440,3,59,,,,,,,,\r\n"
+                                     "1997-01-05,2:502/123.0,786432,1048576,40,3000,,,,,,,,\r\n"
+                                     "1997-01-31,2:502/123.0,786432,1048576,35,725,,,,,,,,\r\n");
   EXPECT_EQ(fs_.Names(), (std::set<std::string>{"LMTRK97.IDX", "LMTRK97.Dat", "out.csv"}));
   EXPECT_EQ(console_.clears, 0);
 }
@@ -66,8 +68,8 @@ TEST_F(CsvTest, TheAddressListsNarrowTheRows) {
   fs_.WriteFile("ign.lst", "3:3/3\r\n");
   Report({"--csv=out.csv", "-S-", "-Xonly.lst", "-Iign.lst", "1/1/97", "2/28/97"});
   EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) +
-                                     "1997-01-05,2:502/123.0,786432,1048576,40,3000\r\n"
-                                     "1997-01-31,2:502/123.0,786432,1048576,35,725\r\n");
+                                     "1997-01-05,2:502/123.0,786432,1048576,40,3000,,,,,,,,\r\n"
+                                     "1997-01-31,2:502/123.0,786432,1048576,35,725,,,,,,,,\r\n");
 }
 
 TEST_F(CsvTest, ARangeWithNothingStoredGivesTheHeaderAlone) {
@@ -101,9 +103,10 @@ TEST_F(CsvTest, ByteCountsAreTheStoredValuesExactly) {
              -3,
              2147483647}});
   Report({"--csv=out.csv", "-S-", "1/5/97", "1/5/97"});
-  EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) +
-                                     "1997-01-05,1:1/1.0,1234.125,9007199254757376,1,2\r\n"
-                                     "1997-01-05,1:1/2.0,-0.5,1099511627776,-3,2147483647\r\n");
+  EXPECT_EQ(fs_.Read("out.csv"),
+            std::string(kHeader) +
+                "1997-01-05,1:1/1.0,1234.125,9007199254757376,1,2,,,,,,,,\r\n"
+                "1997-01-05,1:1/2.0,-0.5,1099511627776,-3,2147483647,,,,,,,,\r\n");
 }
 
 TEST_F(CsvTest, ADayThatHoldsASystemTwiceGivesOneRowOfBoth) {
@@ -114,8 +117,8 @@ TEST_F(CsvTest, ADayThatHoldsASystemTwiceGivesOneRowOfBoth) {
             {{1, 1, 2, 0}, Real6::FromInteger(7), Real6::FromInteger(7), 7, 7}});
   Report({"--csv=out.csv", "-S-", "1/5/97", "1/5/97"});
   EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) +
-                                     "1997-01-05,1:1/1.0,150,3,4294967294,2\r\n"
-                                     "1997-01-05,1:1/2.0,7,7,7,7\r\n");
+                                     "1997-01-05,1:1/1.0,150,3,4294967294,2,,,,,,,,\r\n"
+                                     "1997-01-05,1:1/2.0,7,7,7,7,,,,,,,,\r\n");
 }
 
 TEST_F(CsvTest, FourDigitYearsAcrossTheCentury) {
@@ -123,10 +126,10 @@ TEST_F(CsvTest, FourDigitYearsAcrossTheCentury) {
   StoreDay("1/1/00", {System("1:1/1", 2, 2, 2, 2)});
   StoreDay("1/1/69", {System("1:1/1", 3, 3, 3, 3)});
   Report({"--csv=out.csv", "-S-", "12/1/99", "1/31/00"});
-  EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) + "1999-12-31,1:1/1.0,1,1,1,1\r\n" +
-                                     "2000-01-01,1:1/1.0,2,2,2,2\r\n");
+  EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) + "1999-12-31,1:1/1.0,1,1,1,1,,,,,,,,\r\n" +
+                                     "2000-01-01,1:1/1.0,2,2,2,2,,,,,,,,\r\n");
   Report({"--csv=out.csv", "-S-", "1/1/69", "1/1/69"});
-  EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) + "1969-01-01,1:1/1.0,3,3,3,3\r\n");
+  EXPECT_EQ(fs_.Read("out.csv"), std::string(kHeader) + "1969-01-01,1:1/1.0,3,3,3,3,,,,,,,,\r\n");
 }
 
 // Each row is dated by its own day, also where stored days that follow one
@@ -154,14 +157,14 @@ TEST_P(CsvDatesTest, EachRowCarriesItsOwnDate) {
 INSTANTIATE_TEST_SUITE_P(Cases, CsvDatesTest,
                          ::testing::Values(DatedRowsCase{"SameDayOfAnotherMonth", "3/14/94",
                                                          "4/14/94", "3/1/94", "4/30/94",
-                                                         "1994-03-14,1:1/1.0,1,1,1,1\r\n"
-                                                         "1994-04-14,1:1/1.0,2,2,2,2\r\n"
-                                                         "1994-04-14,1:1/2.0,3,3,3,3\r\n"},
+                                                         "1994-03-14,1:1/1.0,1,1,1,1,,,,,,,,\r\n"
+                                                         "1994-04-14,1:1/1.0,2,2,2,2,,,,,,,,\r\n"
+                                                         "1994-04-14,1:1/2.0,3,3,3,3,,,,,,,,\r\n"},
                                            DatedRowsCase{"SameDayOfAnotherYear", "3/14/94",
                                                          "3/14/95", "3/1/94", "3/31/95",
-                                                         "1994-03-14,1:1/1.0,1,1,1,1\r\n"
-                                                         "1995-03-14,1:1/1.0,2,2,2,2\r\n"
-                                                         "1995-03-14,1:1/2.0,3,3,3,3\r\n"}),
+                                                         "1994-03-14,1:1/1.0,1,1,1,1,,,,,,,,\r\n"
+                                                         "1995-03-14,1:1/1.0,2,2,2,2,,,,,,,,\r\n"
+                                                         "1995-03-14,1:1/2.0,3,3,3,3,,,,,,,,\r\n"}),
                          [](const ::testing::TestParamInfo<DatedRowsCase>& info) {
                            return info.param.name;
                          });
@@ -169,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CsvDatesTest,
 TEST_F(CsvTest, OnStandardOutputTheCsvComesBeforeTheTextReport) {
   StoreExample();
   Report({"--csv=-", "-R", "-S-", "1/31/97", "1/31/97"});
-  const std::string csv = std::string(kHeader) + "1997-01-31,2:502/123.0,786432,1048576,35,725\r\n";
+  const std::string csv =
+      std::string(kHeader) + "1997-01-31,2:502/123.0,786432,1048576,35,725,,,,,,,,\r\n";
   const std::string& out = fs_.standard_output();
   EXPECT_EQ(out.substr(0, csv.size()), csv);
   EXPECT_EQ(out.find("Lumatrak - Reporting on 1/31/97 to 1/31/97\r\n"), csv.size()) << out;
@@ -180,7 +184,7 @@ TEST_F(CsvTest, AnExistingFileInAnotherCaseIsReplacedWhole) {
   fs_.WriteFile("OUT.CSV", std::string(100000, 'x'));
   Report({"--csv=out.csv", "-S-", "1/31/97", "1/31/97"});
   EXPECT_EQ(fs_.Read("OUT.CSV"),
-            std::string(kHeader) + "1997-01-31,2:502/123.0,786432,1048576,35,725\r\n");
+            std::string(kHeader) + "1997-01-31,2:502/123.0,786432,1048576,35,725,,,,,,,,\r\n");
   EXPECT_FALSE(fs_.Exists("out.csv"));
   for (const std::string& name : fs_.Names()) {
     EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;

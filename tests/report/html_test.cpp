@@ -39,7 +39,9 @@ TEST_F(HtmlTest, TheTextReportsFiguresInATableWithOneRowPerSystem) {
   const std::string page = Page({"1/5/97", "1/31/97"});
   EXPECT_NE(page.find("<title>Lumatrak - Reporting on 1/5/97 to 1/31/97</title>"),
             std::string::npos);
-  EXPECT_EQ(Count(page, "<tr><th scope=\"row\">"), 3u);  // two systems and the totals
+  const size_t systemsAt = page.find("id=\"systems\"");
+  const std::string systems = page.substr(systemsAt, page.find("id=\"links\"") - systemsAt);
+  EXPECT_EQ(Count(systems, "<tr><th scope=\"row\">"), 3u);  // two systems and the totals
   EXPECT_NE(page.find("<tr><th scope=\"row\">1:234/56.7</th><td>900b</td><td>60K</td>"
                       "<td>01:02</td></tr>"),
             std::string::npos);

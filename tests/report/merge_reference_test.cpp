@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,6 +177,36 @@ void ExpectSameSystems(const std::vector<SystemTotals>& actual,
     EXPECT_EQ(a.receiveSeconds, b.receiveSeconds) << context;
   }
 }
+
+// Figures made up from each record's year and number, some of them not
+// known: two walks of a range must sum the same ones whichever way they go.
+class HashedLinkSource : public LinkFigureSource {
+ public:
+  void BeginYear(int fileYear) override { year_ = fileYear; }
+  void Read(int64_t first, size_t count, LinkFigures* out) override {
+    for (size_t i = 0; i < count; ++i) {
+      const uint64_t h =
+          (static_cast<uint64_t>(year_) * 1000003 + static_cast<uint64_t>(first) + i) *
+          0x9E3779B97F4A7C15u;
+      LinkFigures f;
+      f.known = static_cast<uint8_t>(h >> 60);
+      f.contacts = static_cast<uint32_t>(h >> 8 & 7);
+      f.sessionsInOk = static_cast<uint32_t>(h >> 12 & 3);
+      f.sessionsOutFailed = static_cast<uint32_t>(h >> 16 & 3);
+      f.failedTimedOut = f.sessionsOutFailed;
+      f.filesReceived = static_cast<uint32_t>(h >> 20 & 15);
+      f.secondsOnline = static_cast<uint32_t>(h >> 24 & 0xFFFF);
+      out[i] = f;
+    }
+  }
+  void EndYear() override {}
+  static LinkSourceMaker Maker() {
+    return [] { return std::make_unique<HashedLinkSource>(); };
+  }
+
+ private:
+  int year_ = 0;
+};
 
 // Takes rows and drops them: a merge that makes rows walks the range in one go.
 class DroppedRows : public DayRowSink {
@@ -398,10 +429,11 @@ TEST(MergeReferenceTest, TwoHalvesMergeExactlyAsOneWalk) {
                                   DateText(end) + " cut at " + DateText(secondHalf);
 
       bool redone = false;
-      const ReportModel halves =
-          BuildReportModelInTwoHalves(fs, start, end, filters, secondHalf, &redone);
+      const ReportModel halves = BuildReportModelInTwoHalves(fs, start, end, filters, secondHalf,
+                                                             &redone, HashedLinkSource::Maker());
       DroppedRows rows;
-      const ReportModel oneWalk = BuildReportModel(fs, start, end, filters, &rows);
+      const ReportModel oneWalk =
+          BuildReportModel(fs, start, end, filters, &rows, HashedLinkSource::Maker());
       redoneCount += redone;
       appended += !redone;
       EXPECT_EQ(halves.anyStored, !list.empty()) << context;
@@ -409,6 +441,12 @@ TEST(MergeReferenceTest, TwoHalvesMergeExactlyAsOneWalk) {
       EXPECT_EQ(halves.totals.systems, oneWalk.totals.systems) << context;
       EXPECT_EQ(CompareReal6(halves.totals.bytesSent, oneWalk.totals.bytesSent), 0) << context;
       EXPECT_EQ(halves.totals.sendSeconds, oneWalk.totals.sendSeconds) << context;
+      ASSERT_EQ(halves.links.size(), oneWalk.links.size()) << context;
+      for (size_t i = 0; i < halves.links.size(); ++i) {
+        EXPECT_EQ(halves.links[i].sums, oneWalk.links[i].sums) << context << i;
+        EXPECT_EQ(halves.links[i].lastSeen, oneWalk.links[i].lastSeen) << context << i;
+      }
+      EXPECT_EQ(halves.linkTotals, oneWalk.linkTotals) << context;
       const std::vector<TrafficPoint>& points = halves.series.points();
       ASSERT_EQ(points.size(), oneWalk.series.points().size()) << context;
       for (size_t i = 0; i < points.size(); ++i) {
@@ -418,6 +456,7 @@ TEST(MergeReferenceTest, TwoHalvesMergeExactlyAsOneWalk) {
         EXPECT_EQ(CompareReal6(a.bytesSent.Value(), b.bytesSent.Value()), 0) << context << i;
         EXPECT_EQ(CompareReal6(a.bytesReceived.Value(), b.bytesReceived.Value()), 0)
             << context << i;
+        EXPECT_EQ(a.links, b.links) << context << i;
       }
     }
   }

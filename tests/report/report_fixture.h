@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ class ReportFixture : public ::testing::Test {
     settings_ = Settings();
     filters_ = AddressFilters();
     LoadSettings(platform_, args, settings_, filters_);
-    RunReport(platform_, settings_, filters_);
+    RunReport(platform_, settings_, filters_, err_);
   }
 
   // The text of a report file as it was written.
@@ -96,6 +97,7 @@ class ReportFixture : public ::testing::Test {
   Platform platform_{fs_, console_, clock_};
   Settings settings_;
   AddressFilters filters_;
+  std::ostringstream err_;  // the report's warnings
 };
 
 }  // namespace lumatrak
