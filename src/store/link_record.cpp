@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "store/coding.h"
 
@@ -29,6 +30,13 @@ constexpr std::array<CountField, kLinkCounts> kCountFields = {{
     {&LinkFigures::failedPassword, LinkFigures::kSessions},
     {&LinkFigures::failedOther, LinkFigures::kSessions},
 }};
+
+// Unrolled, each field pointer a constant: a loop over the table read
+// every pointer at run time, for every record of every day stored.
+template <size_t... I>
+void EncodeCounts(const LinkFigures& figures, uint8_t* out, std::index_sequence<I...>) {
+  (EncodeFixed32(out + 4 * I, figures.*(kCountFields[I].field)), ...);
+}
 
 constexpr size_t kVersionOffset = kLinkMagicSize;
 constexpr size_t kRecordSizeOffset = kVersionOffset + 2;
@@ -66,9 +74,7 @@ std::string CheckLinkHeader(const uint8_t* bytes, size_t size) {
 
 void EncodeLinkRecord(const LinkFigures& figures, uint8_t* out) {
   out[0] = figures.known;
-  for (size_t i = 0; i < kLinkCounts; ++i) {
-    EncodeFixed32(out + 1 + 4 * i, figures.*kCountFields[i].field);
-  }
+  EncodeCounts(figures, out + 1, std::make_index_sequence<kLinkCounts>());
 }
 
 LinkFigures DecodeLinkRecord(const uint8_t* in) {

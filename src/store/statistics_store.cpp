@@ -24,6 +24,9 @@ constexpr int64_t kReadChunkRecords = 4096;
 // day data file: a store of decades may need millions.
 constexpr int64_t kPadChunkRecords = 4096;
 
+// Link records gathered before they are written: few calls, little memory.
+constexpr size_t kLinkWriteBytes = 64 * 1024;
+
 // Reads exactly n bytes unless the file ends first; returns the bytes read.
 size_t ReadFully(File& file, uint8_t* buffer, size_t n) {
   size_t have = 0;
@@ -77,6 +80,7 @@ bool StatisticsStore::LoadYearIndex(int year) {
 
 void StatisticsStore::HoldYearIndex(const YearIndex& index) {
   dayData_.reset();
+  if (links_) WritePendingLinks();
   links_.reset();
   changed_ = false;
   index_ = index;
@@ -86,6 +90,7 @@ bool StatisticsStore::ReadYearIndex(int year) {
   // Records appended since the last save belong to no saved index; they are
   // never read, and the next harvest stores their days again.
   dayData_.reset();
+  if (links_) WritePendingLinks();
   links_.reset();
   changed_ = false;
   const std::string name = YearFileName(year, kIndexExtension);
@@ -179,23 +184,35 @@ void StatisticsStore::OpenLinks(int year) {
 void StatisticsStore::WriteLinks(const std::vector<LinkFigures>& figures, int64_t first) {
   // Records the file lacks before the day's are padded as not known.
   const int64_t start = std::min(first - 1, linkRecords_);
-  if (linkPosition_ != start) links_->Seek(LinkRecordOffset(start + 1));
-  std::vector<uint8_t> bytes;
+  if (linkPosition_ != start) {
+    WritePendingLinks();
+    links_->Seek(LinkRecordOffset(start + 1));
+  }
   for (int64_t next = start; next < first - 1;) {
     const int64_t count = std::min(kPadChunkRecords, first - 1 - next);
-    bytes.assign(static_cast<size_t>(count) * kLinkRecordSize, 0);
-    links_->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    linkPending_.resize(linkPending_.size() + static_cast<size_t>(count) * kLinkRecordSize, 0);
     next += count;
+    if (linkPending_.size() >= kLinkWriteBytes) WritePendingLinks();
   }
-  bytes.resize(figures.size() * kLinkRecordSize);
-  uint8_t* out = bytes.data();
+  size_t at = linkPending_.size();
+  linkPending_.resize(at + figures.size() * kLinkRecordSize);
   for (const LinkFigures& record : figures) {
-    EncodeLinkRecord(record, out);
-    out += kLinkRecordSize;
+    EncodeLinkRecord(record, linkPending_.data() + at);
+    at += kLinkRecordSize;
   }
-  links_->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (linkPending_.size() >= kLinkWriteBytes) WritePendingLinks();
   linkPosition_ = first - 1 + static_cast<int64_t>(figures.size());
   linkRecords_ = std::max(linkRecords_, linkPosition_);
+}
+
+void StatisticsStore::WritePendingLinks() {
+  if (linkPending_.empty()) return;
+  // Emptied first: a failed write is not tried again with the next day's.
+  std::vector<uint8_t> bytes;
+  bytes.swap(linkPending_);
+  links_->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  bytes.clear();
+  bytes.swap(linkPending_);  // its room is kept for the next days
 }
 
 void StatisticsStore::CloseDayData() {
@@ -205,6 +222,7 @@ void StatisticsStore::CloseDayData() {
     data->Close();
   }
   if (links_) {
+    WritePendingLinks();
     std::unique_ptr<File> links = std::move(links_);
     links->Sync();
     links->Close();

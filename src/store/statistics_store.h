@@ -91,6 +91,7 @@ class StatisticsStore {
   // Syncs and closes the day data file and the link figures file that
   // FlushDay left open.
   void CloseDayData();
+  void WritePendingLinks();
 
   FileSystem& fs_;
   YearIndex index_;
@@ -101,6 +102,10 @@ class StatisticsStore {
   std::unique_ptr<File> links_;  // open from a flush with figures to the next index save
   int64_t linkRecords_ = 0;      // whole records in links_
   int64_t linkPosition_ = -1;    // the record links_ is positioned before, from 0; -1 unknown
+  // Link records not yet written, ending at linkPosition_: a day's records
+  // are a few hundred bytes, and a write call for each doubled the calls of
+  // a harvest. Written before a seek, a sync, or letting go of the file.
+  std::vector<uint8_t> linkPending_;
 };
 
 }  // namespace lumatrak

@@ -89,9 +89,10 @@ TEST_F(HarvestE2eTest, FailedRequestLogWriteStopsWithItsErrorNumber) {
   Write("MQ.LOG", kLog);
   RunOptions options;
   options.env["LUMATRAK_TODAY"] = "2024-06-01";
-  // The records of 3/14 and of 3/15, each with its link figures, are
-  // written first, then the request entry, before the index is saved.
-  options.env["LUMATRAK_FAULT"] = "write:6:28";
+  // The link figures file's header and the records of 3/14 and of 3/15
+  // are written first, then the request entry; the days' link figures go
+  // together at the end, before the index is saved.
+  options.env["LUMATRAK_FAULT"] = "write:4:28";
   const RunResult r = Run({"-S-"}, options);
   EXPECT_EQ(r.exit_code, 28);
   EXPECT_NE(r.err.find("FREQ.LST"), std::string::npos) << r.err;

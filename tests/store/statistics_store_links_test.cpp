@@ -94,6 +94,26 @@ TEST_F(StoreLinksTest, FiguresSitAtTheirRecordsNumbers) {
                                                      Encoded(Figures(7))}));
 }
 
+// Figures are gathered and written in bulk: those of a day before an index
+// is taken over, and those of a day larger than one write, still land at
+// their records' numbers.
+TEST_F(StoreLinksTest, GatheredFiguresReachTheFileInOrder) {
+  StatisticsStore store(fs_);
+  store.LoadYearIndex(94);
+  Flush(store, 1, {3, 5}, true);
+  const YearIndex held = store.index();
+  store.HoldYearIndex(held);
+  std::vector<uint16_t> busy;
+  for (uint16_t node = 10; node < 1600; ++node) busy.push_back(node);
+  Flush(store, 2, busy, true);
+  Flush(store, 3, {7}, true);
+  store.SaveYearIndex(94);
+  std::vector<std::string> expected = {Encoded(Figures(3)), Encoded(Figures(5))};
+  for (uint16_t node : busy) expected.push_back(Encoded(Figures(node)));
+  expected.push_back(Encoded(Figures(7)));
+  EXPECT_EQ(LinkRecords(), expected);
+}
+
 TEST_F(StoreLinksTest, DaysWithoutFiguresMakeNoFile) {
   StatisticsStore store(fs_);
   store.LoadYearIndex(94);

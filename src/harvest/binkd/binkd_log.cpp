@@ -76,9 +76,17 @@ bool MayTellSession(std::string_view line, std::string_view message) {
 // day is booked on it, on the system it names.
 void FollowSession(BinkdSessions& sessions, std::string_view line, std::string_view message,
                    const BinkdDay& lineDay, int32_t secondOfDay, DayScan& scan, bool harvesting) {
+  // A session names itself in its first "addr:" line; the address of each
+  // further one is not read (a busy node names a dozen).
+  const bool addressLine = message.starts_with("addr: ");
+  std::optional<uint32_t> pid;
+  if (addressLine) {
+    pid = BinkdProcessId(line);
+    if (!pid || sessions.Named(*pid)) return;
+  }
   const SessionEvent event = ReadSessionEvent(line[0], message);
   if (event.kind == SessionEventKind::kNone) return;
-  const std::optional<uint32_t> pid = BinkdProcessId(line);
+  if (!addressLine) pid = BinkdProcessId(line);
   if (!pid) return;
   const SessionOutcome outcome = sessions.Feed(*pid, lineDay, secondOfDay, event);
   if (harvesting) BookSessionOutcome(outcome, scan.links());

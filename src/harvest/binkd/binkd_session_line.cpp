@@ -53,12 +53,10 @@ std::optional<NodeAddress> ReadDomainAddress(std::string_view text) {
   return ReadAddressText(text.substr(0, at));
 }
 
-SessionEvent AddressEvent(SessionEventKind kind, std::string_view text) {
-  SessionEvent event;
-  event.kind = kind;
-  event.text = text;
-  event.address = ReadDomainAddress(text);
-  return event;
+void SetAddressEvent(SessionEventKind kind, std::string_view text, SessionEvent* event) {
+  event->kind = kind;
+  event->text = text;
+  event->address = ReadDomainAddress(text);
 }
 
 // "(to 2:5020/2@fidonet, OK, S/R: 2/1 (82345/5000 bytes))", after "done ".
@@ -96,14 +94,15 @@ bool ReadDone(std::string_view rest, SessionEvent* event) {
 bool ReadConnectionFailed(std::string_view rest, SessionEvent* event) {
   const size_t at = rest.find(" failed: ");
   if (at == std::string_view::npos) return false;
-  *event = AddressEvent(SessionEventKind::kConnectionFailed, rest.substr(0, at));
+  SetAddressEvent(SessionEventKind::kConnectionFailed, rest.substr(0, at), event);
   event->reasonText = rest.substr(at + 9);
   event->reason = ClassifyFailure(event->reasonText);
   return true;
 }
 
-SessionEvent ReadUnmarked(std::string_view message) {
-  SessionEvent event;
+// Fills `event`, fresh, in place: the event is large, and a third of a
+// busy log's lines come here.
+void ReadUnmarked(std::string_view message, SessionEvent& event) {
   std::string_view rest = message;
   // The session lines start with distinct letters but for "call to" and
   // "connection to": most lines are told apart by their first.
@@ -117,20 +116,19 @@ SessionEvent ReadUnmarked(std::string_view message) {
     case 'a':
       // "addr: 2:5020/1@fidonet (n/a or busy)": the address is the first word.
       if (SkipWord(&rest, "addr: ")) {
-        event = AddressEvent(SessionEventKind::kAddress, TakeUntil(&rest, ' '));
+        SetAddressEvent(SessionEventKind::kAddress, TakeUntil(&rest, ' '), &event);
       }
       break;
     case 'd':
       if (SkipWord(&rest, "done ")) {
         // A done line that does not read to its end tells nothing.
-        SessionEvent done;
-        done.kind = SessionEventKind::kDone;
-        if (ReadDone(rest, &done)) event = done;
+        event.kind = SessionEventKind::kDone;
+        if (!ReadDone(rest, &event)) event = SessionEvent{};
       }
       break;
     case 'c':
       if (SkipWord(&rest, "call to ")) {
-        event = AddressEvent(SessionEventKind::kCallTo, TakeUntil(&rest, ' '));
+        SetAddressEvent(SessionEventKind::kCallTo, TakeUntil(&rest, ' '), &event);
       } else if (SkipWord(&rest, "connection to ")) {
         ReadConnectionFailed(rest, &event);
       }
@@ -152,10 +150,12 @@ SessionEvent ReadUnmarked(std::string_view message) {
   }
   if (event.kind == SessionEventKind::kStart) {
     // "with" is a whole word: the host follows after a blank.
-    if (!rest.empty() && !SkipWord(&rest, " ")) return SessionEvent{};
+    if (!rest.empty() && !SkipWord(&rest, " ")) {
+      event = SessionEvent{};
+      return;
+    }
     event.text = rest;
   }
-  return event;
 }
 
 }  // namespace
@@ -170,7 +170,8 @@ FailureReason ClassifyFailure(std::string_view text) {
 }
 
 SessionEvent ReadSessionEvent(char mark, std::string_view message) {
-  SessionEvent event = ReadUnmarked(message);
+  SessionEvent event;
+  ReadUnmarked(message, event);
   // A marked line that is no other event gives the reason of its session's
   // failure; a connection failure is marked too, and keeps its own kind.
   if (event.kind == SessionEventKind::kNone && (mark == '?' || mark == '!')) {

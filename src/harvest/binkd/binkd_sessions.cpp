@@ -17,27 +17,71 @@ int64_t DayCount(const BinkdDay& date) {
 
 }  // namespace
 
+size_t BinkdSessions::SlotOf(uint32_t pid) const {
+  // Fibonacci hashing spreads the near-consecutive pids of a busy log.
+  const size_t mask = slots_.size() - 1;
+  size_t at = static_cast<size_t>((pid * 2654435769u) >> 8) & mask;
+  while (slots_[at].used && slots_[at].pid != pid) at = (at + 1) & mask;
+  return at;
+}
+
+BinkdSessions::Open* BinkdSessions::Find(uint32_t pid) {
+  Slot& slot = slots_[SlotOf(pid)];
+  return slot.used ? &slot.session : nullptr;
+}
+
+void BinkdSessions::Close(uint32_t pid) {
+  const size_t mask = slots_.size() - 1;
+  size_t hole = SlotOf(pid);
+  if (!slots_[hole].used) return;
+  --count_;
+  // Shift back the entries after the hole that probed past it, so that no
+  // lookup stops early at an empty slot.
+  for (size_t at = (hole + 1) & mask; slots_[at].used; at = (at + 1) & mask) {
+    const size_t home = static_cast<size_t>((slots_[at].pid * 2654435769u) >> 8) & mask;
+    if (((at - home) & mask) >= ((at - hole) & mask)) {
+      slots_[hole] = slots_[at];
+      hole = at;
+    }
+  }
+  slots_[hole].used = false;
+}
+
+void BinkdSessions::Grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  for (const Slot& slot : old) {
+    if (slot.used) slots_[SlotOf(slot.pid)] = slot;
+  }
+}
+
 BinkdSessions::Open& BinkdSessions::Begin(uint32_t pid, int64_t second) {
   // A process that begins anew left no done line: it was killed, and its
   // session books nothing.
-  Open& session = open_[pid];
-  session = Open{};
-  session.firstSecond = second;
-  return session;
+  if (Find(pid) == nullptr && (count_ + 1) * 2 > slots_.size()) Grow();
+  Slot& slot = slots_[SlotOf(pid)];
+  if (!slot.used) ++count_;
+  slot.used = true;
+  slot.pid = pid;
+  slot.session = Open{};
+  slot.session.firstSecond = second;
+  return slot.session;
 }
 
 SessionOutcome BinkdSessions::Feed(uint32_t pid, const BinkdDay& day, int32_t secondOfDay,
                                    const SessionEvent& event) {
-  const int64_t second = DayCount(day) * kSecondsPerDay + secondOfDay;
-  auto found = open_.find(pid);
-  Open* session = found == open_.end() ? nullptr : &found->second;
+  // Only a session's first line and its done line need the time.
+  const auto secondOf = [&day, secondOfDay] {
+    return DayCount(day) * kSecondsPerDay + secondOfDay;
+  };
+  Open* session = Find(pid);
   switch (event.kind) {
     case SessionEventKind::kCallTo:
-      Begin(pid, second).called = event.address;
+      Begin(pid, secondOf()).called = event.address;
       return {};
     case SessionEventKind::kStart:
       // An outgoing session goes on from its call.
-      if (session == nullptr || session->started) session = &Begin(pid, second);
+      if (session == nullptr || session->started) session = &Begin(pid, secondOf());
       session->started = true;
       session->direction = event.direction;
       return {};
@@ -47,7 +91,7 @@ SessionOutcome BinkdSessions::Feed(uint32_t pid, const BinkdDay& day, int32_t se
       if (!call.address && session != nullptr) call.address = session->called;
       call.reason = event.reason;
       call.day = day;
-      open_.erase(pid);
+      Close(pid);
       return call;
     }
     case SessionEventKind::kFailure:
@@ -63,7 +107,7 @@ SessionOutcome BinkdSessions::Feed(uint32_t pid, const BinkdDay& day, int32_t se
   // The lines inside a session: a log that begins in the middle of one has
   // its start in the log before, and the session counts from its first line
   // here.
-  if (session == nullptr) session = &Begin(pid, second);
+  if (session == nullptr) session = &Begin(pid, secondOf());
   switch (event.kind) {
     case SessionEventKind::kAddress:
       if (!session->address) session->address = event.address;
@@ -91,9 +135,10 @@ SessionOutcome BinkdSessions::Feed(uint32_t pid, const BinkdDay& day, int32_t se
   done.bytesSent = event.bytesSent;
   done.bytesReceived = event.bytesReceived;
   // A clock set back makes no negative time.
+  const int64_t second = secondOf();
   done.secondsOnline = second > session->firstSecond ? second - session->firstSecond : 0;
   done.day = day;
-  open_.erase(pid);
+  Close(pid);
   return done;
 }
 

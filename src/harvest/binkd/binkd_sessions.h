@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "harvest/binkd/binkd_calendar.h"
 #include "harvest/binkd/binkd_session_line.h"
@@ -54,8 +54,15 @@ class BinkdSessions {
   SessionOutcome Feed(uint32_t pid, const BinkdDay& day, int32_t secondOfDay,
                       const SessionEvent& event);
 
+  // Whether the open session of `pid` knows its address already: a further
+  // "addr:" line then changes nothing, and need not be read.
+  bool Named(uint32_t pid) const {
+    const Slot& slot = slots_[SlotOf(pid)];
+    return slot.used && slot.session.address.has_value();
+  }
+
   // Sessions begun and not yet done.
-  size_t open() const { return open_.size(); }
+  size_t open() const { return count_; }
 
  private:
   struct Open {
@@ -70,8 +77,22 @@ class BinkdSessions {
   };
 
   Open& Begin(uint32_t pid, int64_t second);
+  Open* Find(uint32_t pid);
+  void Close(uint32_t pid);
+  size_t SlotOf(uint32_t pid) const;
+  void Grow();
 
-  std::unordered_map<uint32_t, Open> open_;
+  struct Slot {
+    bool used = false;
+    uint32_t pid = 0;
+    Open session;
+  };
+
+  // Few sessions are open at once: a flat table probed in place, kept at
+  // most half full, costs far less than a node-based map on every line.
+  // Killed sessions stay open, so it must not slow down as they pile up.
+  std::vector<Slot> slots_ = std::vector<Slot>(16);
+  size_t count_ = 0;
 };
 
 }  // namespace lumatrak

@@ -94,6 +94,12 @@ TEST_F(BinkdLinksTest, SessionsAreBookedOnTheDayTheirDoneLineIsBookedOn) {
        B("16 Dec", "11:00:00", "incoming session with 10.0.0.1", 13),
        B("16 Dec", "11:00:01", "done (?, failed, S/R: 0/0 (0/0 bytes))", 13),
        B("16 Dec", "11:00:02", "connection to somewhere failed: Connection refused", 14, '?'),
+       // The first address that reads names the session, whatever follows.
+       B("16 Dec", "12:00:00", "incoming session with 10.0.0.3", 17),
+       B("16 Dec", "12:00:01", "addr: 2:bogus@fidonet", 17),
+       B("16 Dec", "12:00:02", "addr: 2:5020/3@fidonet", 17),
+       B("16 Dec", "12:00:03", "addr: 2:5020/4@fidonet", 17),
+       B("16 Dec", "12:00:04", "done (?, OK, S/R: 0/0 (0/0 bytes))", 17),
        // Across midnight: booked on the day of its end, with all its time.
        B("16 Dec", "23:59:50", "call to 2:5020/2@fidonet", 15),
        B("16 Dec", "23:59:51", "outgoing session with 10.0.0.2:24554", 15),
@@ -109,6 +115,8 @@ TEST_F(BinkdLinksTest, SessionsAreBookedOnTheDayTheirDoneLineIsBookedOn) {
             (Strings{"2:5020/1.0 contacts 1 in 0/1 out 0/0 unanswered 0 files 0/1 online 9 "
                      "failed 0/1/0/0",
                      "2:5020/2.0 contacts 1 in 0/0 out 1/0 unanswered 0 files 1/0 online 7 "
+                     "failed 0/0/0/0",
+                     "2:5020/3.0 contacts 1 in 1/0 out 0/0 unanswered 0 files 0/0 online 4 "
                      "failed 0/0/0/0"}));
   // The late done line's clock stood before its first line: no time.
   EXPECT_EQ(DayFigures(24, 12, 17),

@@ -241,5 +241,48 @@ TEST(BinkdSessionsTest, SmallLogs) {
   }
 }
 
+// Killed sessions stay open for good, and pids come back. With hundreds
+// open, sessions closed in an order other than begun must each still find
+// their own lines: a closed one must not hide the ones placed after it.
+TEST(BinkdSessionsTest, ManyOpenSessionsKeepTheirOwnLines) {
+  BinkdSessions sessions;
+  constexpr uint32_t kOpen = 600;
+  // Pids a stride apart, as a busy machine's are, to crowd the same slots.
+  const auto pidOf = [](uint32_t i) { return 1000 + i * 256; };
+  const auto addressOf = [](uint32_t i) {
+    return NodeAddress{2, 5020, static_cast<uint16_t>(i), 0};
+  };
+  const auto feed = [&](uint32_t i, SessionEventKind kind, int32_t second) {
+    SessionEvent event;
+    event.kind = kind;
+    event.ok = true;
+    if (kind == SessionEventKind::kAddress) event.address = addressOf(i);
+    return sessions.Feed(pidOf(i), kDec18, second, event);
+  };
+  for (uint32_t i = 0; i < kOpen; ++i) {
+    feed(i, SessionEventKind::kAddress, static_cast<int32_t>(i));
+  }
+  EXPECT_EQ(sessions.open(), kOpen);
+  // Every other one ends, from the last begun back.
+  for (uint32_t i = kOpen; i-- > 0;) {
+    if (i % 2 != 0) continue;
+    const SessionOutcome outcome = feed(i, SessionEventKind::kDone, 50000);
+    const auto* done = std::get_if<FinishedSession>(&outcome);
+    ASSERT_NE(done, nullptr) << i;
+    EXPECT_EQ(done->address, addressOf(i)) << i;
+    EXPECT_EQ(done->secondsOnline, 50000 - static_cast<int64_t>(i)) << i;
+  }
+  EXPECT_EQ(sessions.open(), kOpen / 2);
+  // The rest end with the first lines they had.
+  for (uint32_t i = 1; i < kOpen; i += 2) {
+    const SessionOutcome outcome = feed(i, SessionEventKind::kDone, 60000);
+    const auto* done = std::get_if<FinishedSession>(&outcome);
+    ASSERT_NE(done, nullptr) << i;
+    EXPECT_EQ(done->address, addressOf(i)) << i;
+    EXPECT_EQ(done->secondsOnline, 60000 - static_cast<int64_t>(i)) << i;
+  }
+  EXPECT_EQ(sessions.open(), 0u);
+}
+
 }  // namespace
 }  // namespace lumatrak
