@@ -76,6 +76,17 @@ TEST_F(OldStoreTest, OldDaysStayAndReadAsNotKnownNewDaysCarryFigures) {
   }
   EXPECT_EQ(oldDays, 3);
   EXPECT_GT(newDays, 0);
+
+  // The CSV leaves the old days' link columns empty and fills the new ones'
+  // that the log tells (contacts are not a column; files are).
+  const RunResult csv = Run({"-S-", "-RNONE", "--csv=-", "3/13/94", "3/16/94"});
+  ASSERT_EQ(csv.exit_code, 0) << csv.err;
+  EXPECT_NE(csv.out.find("1994-03-13,1:234/56.0,1000,0,3,0,,,,,,,,\r\n"), std::string::npos)
+      << csv.out;
+  EXPECT_NE(csv.out.find("1994-03-14,2:5020/1.0,0,2048,0,5,,,,,,,,\r\n"), std::string::npos)
+      << csv.out;
+  EXPECT_NE(csv.out.find("\n1994-03-15,1:234/56.0,0,77000,0,52,,,,,,0,1,\r\n"), std::string::npos)
+      << csv.out;
 }
 
 }  // namespace
