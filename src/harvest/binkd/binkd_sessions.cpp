@@ -4,6 +4,8 @@ namespace lumatrak {
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
+// No session lasts this long: one begun before it was killed.
+constexpr int64_t kStaleSeconds = 2 * kSecondsPerDay;
 
 // Days from 1 Mar of year 0, for the distance between two dates.
 int64_t DayCount(const BinkdDay& date) {
@@ -47,18 +49,32 @@ void BinkdSessions::Close(uint32_t pid) {
   slots_[hole].used = false;
 }
 
-void BinkdSessions::Grow() {
-  std::vector<Slot> old(slots_.size() * 2);
+void BinkdSessions::MakeRoom(int64_t now) {
+  // Killed sessions stay open until their pid begins anew, which may be
+  // never: those gone stale are dropped here, so a log of years keeps the
+  // table as small as the sessions open at once. Rebuilt at most a quarter
+  // full, so the rebuilds cost O(1) a session.
+  std::vector<Slot> old;
   old.swap(slots_);
+  size_t kept = 0;
   for (const Slot& slot : old) {
-    if (slot.used) slots_[SlotOf(slot.pid)] = slot;
+    if (slot.used && slot.session.firstSecond >= now - kStaleSeconds) ++kept;
+  }
+  size_t size = 16;
+  while ((kept + 1) * 4 > size) size *= 2;
+  slots_.assign(size, Slot{});
+  count_ = 0;
+  for (const Slot& slot : old) {
+    if (!slot.used || slot.session.firstSecond < now - kStaleSeconds) continue;
+    slots_[SlotOf(slot.pid)] = slot;
+    ++count_;
   }
 }
 
 BinkdSessions::Open& BinkdSessions::Begin(uint32_t pid, int64_t second) {
   // A process that begins anew left no done line: it was killed, and its
   // session books nothing.
-  if (Find(pid) == nullptr && (count_ + 1) * 2 > slots_.size()) Grow();
+  if (Find(pid) == nullptr && (count_ + 1) * 2 > slots_.size()) MakeRoom(second);
   Slot& slot = slots_[SlotOf(pid)];
   if (!slot.used) ++count_;
   slot.used = true;

@@ -80,7 +80,9 @@ class BinkdSessions {
   Open* Find(uint32_t pid);
   void Close(uint32_t pid);
   size_t SlotOf(uint32_t pid) const;
-  void Grow();
+  // Drops the sessions gone stale by `now` and sizes the table for the rest
+  // and one more.
+  void MakeRoom(int64_t now);
 
   struct Slot {
     bool used = false;
@@ -90,7 +92,8 @@ class BinkdSessions {
 
   // Few sessions are open at once: a flat table probed in place, kept at
   // most half full, costs far less than a node-based map on every line.
-  // Killed sessions stay open, so it must not slow down as they pile up.
+  // Killed sessions stay open till they go stale, so it must not slow down
+  // as they pile up.
   std::vector<Slot> slots_ = std::vector<Slot>(16);
   size_t count_ = 0;
 };

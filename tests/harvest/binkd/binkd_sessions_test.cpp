@@ -241,7 +241,7 @@ TEST(BinkdSessionsTest, SmallLogs) {
   }
 }
 
-// Killed sessions stay open for good, and pids come back. With hundreds
+// Killed sessions stay open till they go stale, and pids come back. With hundreds
 // open, sessions closed in an order other than begun must each still find
 // their own lines: a closed one must not hide the ones placed after it.
 TEST(BinkdSessionsTest, ManyOpenSessionsKeepTheirOwnLines) {
@@ -282,6 +282,52 @@ TEST(BinkdSessionsTest, ManyOpenSessionsKeepTheirOwnLines) {
     EXPECT_EQ(done->secondsOnline, 60000 - static_cast<int64_t>(i)) << i;
   }
   EXPECT_EQ(sessions.open(), 0u);
+}
+
+// A log of years whose killed sessions never see their pid again: those
+// begun more than two days before a new one are dropped, so what is kept
+// stays as small as what is open at once.
+TEST(BinkdSessionsTest, KilledSessionsGoStale) {
+  BinkdSessions sessions;
+  SessionEvent start;
+  start.kind = SessionEventKind::kStart;
+  start.direction = SessionDirection::kIncoming;
+  size_t most = 0;
+  uint32_t pid = 1;
+  // Ten thousand killed sessions an hour apart, about 14 months.
+  for (int hour = 0; hour < 10000; ++hour, ++pid) {
+    // Days of 28-day months, so that every date is a calendar's.
+    const int d = hour / 24;
+    const BinkdDay at{kYear + 1 + d / (12 * 28),
+                      {static_cast<uint8_t>(1 + d / 28 % 12), static_cast<uint8_t>(1 + d % 28)}};
+    sessions.Feed(pid, at, 100 + (hour % 24) * 3600, start);
+    most = std::max(most, sessions.open());
+  }
+  EXPECT_LT(most, 300u);
+}
+
+// The session of a long night: begun one day, done the next, within the
+// two days, is not dropped however many others begin meanwhile.
+TEST(BinkdSessionsTest, ALongSessionIsNotStale) {
+  BinkdSessions sessions;
+  SessionEvent start;
+  start.kind = SessionEventKind::kStart;
+  start.direction = SessionDirection::kOutgoing;
+  SessionEvent address;
+  address.kind = SessionEventKind::kAddress;
+  address.address = NodeAddress{2, 5020, 7, 0};
+  sessions.Feed(1, kDec18, 80000, start);
+  sessions.Feed(1, kDec18, 80000, address);
+  const BinkdDay dec19{kYear, {12, 19}};
+  for (uint32_t pid = 2; pid < 2000; ++pid) sessions.Feed(pid, dec19, 70000, start);
+  SessionEvent done;
+  done.kind = SessionEventKind::kDone;
+  done.ok = true;
+  const SessionOutcome outcome = sessions.Feed(1, dec19, 80000, done);
+  const auto* finished = std::get_if<FinishedSession>(&outcome);
+  ASSERT_NE(finished, nullptr);
+  EXPECT_EQ(finished->address, (NodeAddress{2, 5020, 7, 0}));
+  EXPECT_EQ(finished->secondsOnline, 86400);
 }
 
 }  // namespace
