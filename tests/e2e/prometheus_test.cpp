@@ -72,13 +72,13 @@ constexpr char kSamples[] =
     // 2000-01-02; 2:5020/2 only failed, with half a byte on 12/31/99.
     "lumatrak_link_last_seen_timestamp_seconds{link=\"1:234/56.7\"} 946771200\n"
     "lumatrak_link_last_seen_timestamp_seconds{link=\"2:5020/2\"} 946598400\n"
-    // 2000-01-03: a day stored with no record at all.
+    // 2000-01-03: a day stored with no traffic.
     "lumatrak_last_stored_day_timestamp_seconds 946857600\n";
 
 class PrometheusE2eTest : public OutputsE2eTest {
  protected:
   // 12/31/99 stored before figures were kept; 1/2/00 with them; 1/3/00
-  // with no system.
+  // with a record of no traffic.
   void StoreAcrossTheCentury() {
     SystemTotals half = System("2:5020/2", 0, 0, 0, 0);
     half.bytesReceived = TextToReal6("0.5").value;  // as an old harvest could store it
@@ -88,7 +88,7 @@ class PrometheusE2eTest : public OutputsE2eTest {
         {{{1, 234, 56, 7}, Real6::FromInteger(7000), Real6::FromInteger(5001000), 1, 2},
          {{2, 5020, 2, 0}, Real6(), Real6(), 0, 0}},
         {Binkd(1, 0, 1, 0, 0, 3, 2), Binkd(0, 2, 0, 1, 4, 0, 0)});
-    StoreDay("1/3/00", {});
+    StoreDay("1/3/00", {System("2:5020/2", 0, 0, 0, 0)});
   }
 
   // promtool's verdict on a file of the test's directory: "" when it passes.

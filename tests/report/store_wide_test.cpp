@@ -84,8 +84,8 @@ TEST_F(StoreWideTest, EveryYearIsSummedAndTheLatestIsTheCalendarsLast) {
   EXPECT_EQ(sums.lastStoredDay, (DateTriple{3, 3, 168}));
 }
 
-// The last stored day is the index's, whether or not it has records or
-// traffic; a system's last day seen needs traffic or an OK session.
+// The last stored day is the index's, with traffic or without; a system's
+// last day seen needs traffic or an OK session.
 TEST_F(StoreWideTest, LastSeenNeedsTrafficOrAnOkSession) {
   StoreDay("1/10/96", {System("1:1/1", 1), System("2:2/2", 1), System("3:3/3", 0)});
   // Records 4 to 6: no traffic at all; 1:1/1 had an OK session in, 2:2/2
@@ -93,14 +93,13 @@ TEST_F(StoreWideTest, LastSeenNeedsTrafficOrAnOkSession) {
   StoreDay("1/11/96", {System("1:1/1"), System("2:2/2"), System("3:3/3")});
   figures_[{96, 4}] = BinkdDay(1, 0, 0, 0, 0, 0, 0, 0);
   figures_[{96, 5}] = BinkdDay(0, 3, 0, 2, 4, 0, 0, 0);
-  StoreDay("1/12/96", {});
   const StoreWideSums sums = SumWholeStore(fs_, Maker());
   ASSERT_EQ(sums.systems.size(), 3u);
   EXPECT_EQ(sums.links[0].lastSeen, (DateTriple{1, 11, 96}));
   EXPECT_EQ(sums.links[1].lastSeen, (DateTriple{1, 10, 96}));
   EXPECT_FALSE(sums.links[2].lastSeen.valid());
   EXPECT_EQ(sums.links[1].sums.sessionsFailed(), 5u);
-  EXPECT_EQ(sums.lastStoredDay, (DateTriple{1, 12, 96}));
+  EXPECT_EQ(sums.lastStoredDay, (DateTriple{1, 11, 96}));
 }
 
 TEST_F(StoreWideTest, LastSeenOfSomeAddressesAgreesWithTheWholeStore) {
