@@ -77,7 +77,10 @@ parallelism() {
   }; } 2>&1)
   awk -v t="$times" 'BEGIN { split(t, f, " "); printf "%.2f", (f[2] + f[3]) / f[1] }'
 }
-supports() { "$lumatrak" --help | grep -q -- "--$1="; }
+# Read whole first: grep -q stops at its match, and a program still writing
+# then dies of SIGPIPE, which pipefail would take for "not supported".
+help=$("$lumatrak" --help)
+supports() { [[ $help == *"--$1="* ]]; }
 active=()
 for c in "${contenders[@]}"; do
   if [[ $c == csv || $c == html || $c == prometheus ]] && ! supports "$c"; then continue; fi
