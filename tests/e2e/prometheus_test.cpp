@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +171,28 @@ TEST_F(PrometheusE2eTest, WrittenAfterTheHarvestOfTheSameRun) {
       << samples;
   // 2000-01-04
   EXPECT_TRUE(samples.ends_with("lumatrak_last_stored_day_timestamp_seconds 946944000\n"))
+      << samples;
+  EXPECT_EQ(Promtool("lumatrak.prom"), "");
+}
+
+// A link figures file that does not read stops no feed: its figures are
+// not known, and standard error names it once.
+TEST_F(PrometheusE2eTest, ADamagedLinkFileIsNamedOnceAndReadsAsNotKnown) {
+  StoreAcrossTheCentury();
+  Write("LMTRK0.LNK", "not link figures at all");
+  const RunResult r = Run({"-S-", "--prometheus=lumatrak.prom"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("LMTRK0.LNK"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  const std::string samples = Samples(Read("lumatrak.prom"));
+  for (const char* family : {"lumatrak_link_sessions_total", "lumatrak_link_calls_unanswered_total",
+                             "lumatrak_link_files_sent_total"}) {
+    EXPECT_EQ(samples.find(family), std::string::npos) << family;
+  }
+  // The traffic still dates both links.
+  EXPECT_NE(samples.find("lumatrak_link_last_seen_timestamp_seconds{link=\"1:234/56.7\"} "
+                         "946771200\n"),
+            std::string::npos)
       << samples;
   EXPECT_EQ(Promtool("lumatrak.prom"), "");
 }
