@@ -57,8 +57,8 @@ std::string PrometheusLabelValue(std::string_view text) {
 
 int64_t UnixDayStart(const DateTriple& walkDate) {
   using namespace std::chrono;
-  // A day past its month's end is the month's first plus that many days
-  // less one, which is the calendar's own rule for such a date.
+  // A day past its month's end (2/30) counts on into the next month, as
+  // DaySerial counts it.
   const sys_days first{year{IsoYear(walkDate.year)} / month{walkDate.month} / day{1}};
   const sys_days date = first + days{walkDate.day - 1};
   return int64_t{date.time_since_epoch().count()} * 86400;
