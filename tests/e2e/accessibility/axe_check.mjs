@@ -50,11 +50,14 @@ async function runAxe(page, file, scheme) {
     async (tags) => {
       const r = await window.axe.run(document, {
         runOnly: { type: 'tag', values: tags },
-        resultTypes: ['violations'],
+        resultTypes: ['violations', 'incomplete'],
       });
       return {
         passes: r.passes.length,
-        incomplete: r.incomplete.map((rule) => rule.id),
+        incomplete: r.incomplete.map((rule) => ({
+          id: rule.id,
+          targets: rule.nodes.map((node) => node.target.join(' ')),
+        })),
         violations: r.violations.map((rule) => ({
           id: rule.id,
           impact: rule.impact,
@@ -81,8 +84,10 @@ async function runAxe(page, file, scheme) {
   }
   // Rules axe could not decide (text over a picture, say) fail nothing, but
   // are named so that a person can look.
-  if (result.incomplete.length > 0) {
-    console.log(`  to review by eye: ${result.incomplete.join(', ')}`);
+  for (const rule of result.incomplete) {
+    const some = rule.targets.slice(0, 3).join(', ');
+    const more = rule.targets.length > 3 ? ` and ${rule.targets.length - 3} more` : '';
+    console.log(`  to review by eye: ${rule.id} at ${some}${more}`);
   }
   return count;
 }
