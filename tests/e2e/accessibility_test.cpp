@@ -5,6 +5,7 @@
 // the build installs with npm; where node, npm, the packages or chromium are
 // missing the test is skipped saying why, except in CI, where it fails.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <string>
@@ -54,15 +55,21 @@ class AccessibilityTest : public OutputsE2eTest {
 
   // Runs the check over pages of the test's directory, in one browser.
   RunResult Check(const std::vector<std::string>& pages) {
-    std::vector<std::string> args = {LUMATRAK_ACCESSIBILITY_CHECK, "--browser=" + chromium_,
-                                     "--profile=" + Path("profile"),
-                                     "--timeout=" + std::to_string(kCheckSeconds - 20)};
+    std::vector<std::string> args = {
+        LUMATRAK_ACCESSIBILITY_CHECK, "--browser=" + chromium_, "--profile=" + Path("profile"),
+        "--pid-file=" + Path("browser.pid"), "--timeout=" + std::to_string(kCheckSeconds - 20)};
     args.insert(args.end(), pages.begin(), pages.end());
     RunOptions options;
     options.directory = dir_.path();
     options.env["HOME"] = dir_.path();  // the browser's own files stay in the test's directory
     const BoundedResult r = RunBounded(LUMATRAK_NODE, args, options, kCheckSeconds);
     EXPECT_FALSE(r.timedOut) << "the check took more than " << kCheckSeconds << " s";
+    // The browser leads a process group of its own, which killing the script
+    // leaves running; otherwise the script has closed it.
+    if (r.timedOut && Exists("browser.pid")) {
+      const int browser = std::atoi(Read("browser.pid").c_str());
+      if (browser > 1) kill(-browser, SIGKILL);
+    }
     return r.run;
   }
 

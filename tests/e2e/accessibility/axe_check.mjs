@@ -4,11 +4,15 @@
 // A request of any kind, other than for the page itself, is blocked and
 // counts as a failure too.
 //
-//   node axe_check.mjs [--browser=PATH] [--profile=DIR] [--timeout=SECONDS] PAGE...
+//   node axe_check.mjs [--browser=PATH] [--profile=DIR] [--timeout=SECONDS]
+//                      [--pid-file=FILE] PAGE...
+//
+// The browser leads a process group of its own; --pid-file names it, so that
+// whoever runs this can stop it should this script itself be killed.
 //
 // Exit status: 0 when every page passes, 1 when any violation or request was
 // found, 2 when the check itself could not run.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -20,13 +24,21 @@ const kTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'];
 const kSchemes = ['light', 'dark'];
 
 function parseArguments(argv) {
-  const options = { browser: '/usr/bin/chromium', profile: '', timeout: 60, pages: [] };
+  const options = {
+    browser: '/usr/bin/chromium',
+    profile: '',
+    pidFile: '',
+    timeout: 60,
+    pages: [],
+  };
   for (const arg of argv) {
-    const match = /^--([a-z]+)=(.*)$/.exec(arg);
+    const match = /^--([a-z-]+)=(.*)$/.exec(arg);
     if (!match) {
       options.pages.push(arg);
     } else if (match[1] === 'browser' || match[1] === 'profile') {
       options[match[1]] = match[2];
+    } else if (match[1] === 'pid-file') {
+      options.pidFile = match[2];
     } else if (match[1] === 'timeout' && Number(match[2]) > 0) {
       options.timeout = Number(match[2]);
     } else {
@@ -137,7 +149,7 @@ async function main() {
   } catch (error) {
     console.error(`axe_check: ${error.message}`);
     console.error('usage: node axe_check.mjs [--browser=PATH] [--profile=DIR] ' +
-                  '[--timeout=SECONDS] PAGE...');
+                  '[--timeout=SECONDS] [--pid-file=FILE] PAGE...');
     return 2;
   }
   const ownProfile = options.profile === '';
@@ -166,6 +178,7 @@ async function main() {
         '--proxy-server=http://127.0.0.1:9',
       ],
     });
+    if (options.pidFile !== '') writeFileSync(options.pidFile, `${browser.process().pid}\n`);
     let problems = 0;
     for (const file of options.pages) problems += await checkPage(browser, file);
     return problems === 0 ? 0 : 1;
@@ -173,8 +186,8 @@ async function main() {
     console.error(`axe_check: ${error.message}`);
     return 2;
   } finally {
+    await browser?.close(); // still under the time limit: a browser that hangs is killed
     clearTimeout(timer);
-    await browser?.close();
     if (ownProfile) rmSync(profile, { recursive: true, force: true });
   }
 }
