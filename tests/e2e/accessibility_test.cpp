@@ -139,7 +139,7 @@ TEST_F(AccessibilityTest, PagesOfEveryKindOfRangePassInBothSchemes) {
 }
 
 // The check is not blind: pages with one fault each fail it, and it names
-// the fault. The low contrast is in the dark scheme only.
+// the fault. The faults of contrast are in the dark scheme only.
 TEST_F(AccessibilityTest, FailsPagesWithAFaultAndNamesIt) {
   const std::string head =
       "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>t</title>";
@@ -161,6 +161,17 @@ TEST_F(AccessibilityTest, FailsPagesWithAFaultAndNamesIt) {
            body + end,
        {"dark-contrast.html (light): no violation", "dark-contrast.html (dark): 1 violation(s)",
         "  rule color-contrast (serious)"}},
+      // axe leaves SVG text undecided; the check's own measure sees it.
+      {"chart-text.html",
+       head +
+           "<style>@media (prefers-color-scheme: dark) { body { background: #111; color: #eee; } "
+           "} svg text { fill: #222; }</style>" +
+           body +
+           "<svg role=\"img\" aria-label=\"A chart\" viewBox=\"0 0 200 40\" width=\"200\" "
+           "height=\"40\"><text x=\"0\" y=\"20\">Label</text></svg>" +
+           end,
+       {"chart-text.html (light): no violation", "chart-text.html (dark): 1 violation(s)",
+        "  rule svg-text-contrast (serious)"}},
       {"request.html",
        head + "<link rel=\"stylesheet\" href=\"http://127.0.0.1:9/s.css\">" + body + end,
        {"request.html (light): no violation", "request.html: 1 request(s)",

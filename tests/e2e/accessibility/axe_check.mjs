@@ -54,6 +54,73 @@ function oneLine(text, limit) {
   return flat.length > limit ? flat.slice(0, limit - 3) + '...' : flat;
 }
 
+// Runs in the page. axe leaves the contrast of SVG text undecided (it does
+// not know what is drawn behind it), so a chart's labels could vanish in one
+// scheme unseen. The charts draw their text beside the bars, on whatever is
+// behind the chart: each text's fill is measured against the first opaque
+// background among its ancestors, by WCAG's formula. Returns a rule shaped
+// like axe's, with no nodes when every text passes.
+function svgTextContrast() {
+  const channels = (colour) => {
+    const m = /^rgba?\(([^)]*)\)$/.exec(colour);
+    if (!m) return null;
+    const p = m[1].split(/[\s,/]+/).filter((x) => x !== '').map(Number);
+    return { r: p[0], g: p[1], b: p[2], a: p.length > 3 ? p[3] : 1 };
+  };
+  const luminance = ({ r, g, b }) => {
+    const linear = (v) => {
+      const c = v / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  };
+  const behind = (element) => {
+    for (let e = element; e !== null; e = e.parentElement) {
+      const c = channels(getComputedStyle(e).backgroundColor);
+      if (c !== null && c.a > 0) return c;
+    }
+    return { r: 255, g: 255, b: 255, a: 1 }; // the canvas of a page with none
+  };
+  const rule = {
+    id: 'svg-text-contrast',
+    impact: 'serious',
+    help: 'Chart text must contrast with what is behind the chart (WCAG 1.4.3)',
+    nodes: [],
+  };
+  for (const text of document.querySelectorAll('svg text')) {
+    const style = getComputedStyle(text);
+    if (style.display === 'none' || style.visibility === 'hidden' || style.fill === 'none') {
+      continue;
+    }
+    if (text.textContent.trim() === '' || text.getBBox().width === 0) continue;
+    const fill = channels(style.fill);
+    const back = behind(text);
+    const target = `svg text "${text.textContent.trim().slice(0, 40)}"`;
+    if (fill === null || back === null) {
+      rule.nodes.push({ target, html: text.outerHTML, summary: `colour not read: ${style.fill}` });
+      continue;
+    }
+    const a = fill.a * Number(style.fillOpacity) * Number(style.opacity);
+    const seen = {
+      r: fill.r * a + back.r * (1 - a),
+      g: fill.g * a + back.g * (1 - a),
+      b: fill.b * a + back.b * (1 - a),
+    };
+    const [light, dark] = [luminance(seen), luminance(back)].sort((x, y) => y - x);
+    const ratio = (light + 0.05) / (dark + 0.05);
+    const needed = parseFloat(style.fontSize) >= 24 ? 3 : 4.5;
+    if (ratio < needed) {
+      rule.nodes.push({
+        target,
+        html: text.outerHTML,
+        summary: `contrast ${ratio.toFixed(2)}:1, needs ${needed}:1 (fill ${style.fill} ` +
+          `over ${getComputedStyle(document.body).backgroundColor} or what is nearer)`,
+      });
+    }
+  }
+  return rule;
+}
+
 // Runs axe on the page as loaded, in the colour scheme set now; prints the
 // verdict and returns the number of violations.
 async function runAxe(page, file, scheme) {
@@ -64,12 +131,22 @@ async function runAxe(page, file, scheme) {
         runOnly: { type: 'tag', values: tags },
         resultTypes: ['violations', 'incomplete'],
       });
+      // SVG text is measured on its own, below; only the rest needs an eye.
+      const isSvgText = (node) =>
+        node.target.length === 1 && document.querySelector(node.target[0]) instanceof SVGTextElement;
       return {
         passes: r.passes.length,
-        incomplete: r.incomplete.map((rule) => ({
-          id: rule.id,
-          targets: rule.nodes.map((node) => node.target.join(' ')),
-        })),
+        incomplete: r.incomplete
+          .map((rule) => ({
+            id: rule.id,
+            nodes: rule.nodes
+              .filter((node) => !(rule.id === 'color-contrast' && isSvgText(node)))
+              .map((node) => ({
+                target: node.target.join(' '),
+                why: [...node.any, ...node.all, ...node.none].map((c) => c.message).join(' '),
+              })),
+          }))
+          .filter((rule) => rule.nodes.length > 0),
         violations: r.violations.map((rule) => ({
           id: rule.id,
           impact: rule.impact,
@@ -84,22 +161,27 @@ async function runAxe(page, file, scheme) {
     },
     kTags,
   );
+  const svgText = await page.evaluate(svgTextContrast);
+  if (svgText.nodes.length > 0) result.violations.push(svgText);
   const count = result.violations.length;
   const verdict = count === 0 ? 'no violation' : `${count} violation(s)`;
   console.log(`${file} (${scheme}): ${verdict}; ${result.passes} rules passed`);
   for (const rule of result.violations) {
     console.log(`  rule ${rule.id} (${rule.impact}): ${rule.help}`);
-    for (const node of rule.nodes) {
+    for (const node of rule.nodes.slice(0, 10)) {
       console.log(`    at ${node.target}: ${oneLine(node.html, 160)}`);
       console.log(`      ${oneLine(node.summary, 400)}`);
     }
+    if (rule.nodes.length > 10) console.log(`    and ${rule.nodes.length - 10} more`);
   }
   // Rules axe could not decide (text over a picture, say) fail nothing, but
   // are named so that a person can look.
   for (const rule of result.incomplete) {
-    const some = rule.targets.slice(0, 3).join(', ');
-    const more = rule.targets.length > 3 ? ` and ${rule.targets.length - 3} more` : '';
-    console.log(`  to review by eye: ${rule.id} at ${some}${more}`);
+    console.log(`  to review by eye: ${rule.id}`);
+    for (const node of rule.nodes.slice(0, 5)) {
+      console.log(`    at ${node.target}: ${oneLine(node.why, 200)}`);
+    }
+    if (rule.nodes.length > 5) console.log(`    and ${rule.nodes.length - 5} more`);
   }
   return count;
 }
@@ -166,6 +248,9 @@ async function main() {
       headless: true,
       pipe: true, // no debugging port: nothing listens on the network
       userDataDir: profile,
+      // A desktop's window: in a narrower one wide tables run off the side,
+      // and axe cannot see what is behind their cells.
+      defaultViewport: { width: 1280, height: 1024 },
       args: [
         // Chromium's sandbox refuses to start as root.
         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
