@@ -9,7 +9,10 @@ cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE "${STAMP}")
 # No install scripts: neither package needs one, and none may fetch a browser.
+# One quick retry: a build without the registry should not wait minutes.
 execute_process(COMMAND "${NPM}" ci --ignore-scripts --no-audit --no-fund --loglevel=error
+                        --fetch-retries=1 --fetch-retry-mintimeout=2000
+                        --fetch-retry-maxtimeout=10000
                 WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE result TIMEOUT 600)
 if(result EQUAL 0)
   file(TOUCH "${STAMP}")
