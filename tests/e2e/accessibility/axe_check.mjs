@@ -61,11 +61,15 @@ function oneLine(text, limit) {
 // background among its ancestors, by WCAG's formula. Returns a rule shaped
 // like axe's, with no nodes when every text passes.
 function svgTextContrast() {
+  // The computed colour: rgb() and rgba(), or color(srgb ...) where the
+  // style mixes colours; another space is reported as not read.
   const channels = (colour) => {
-    const m = /^rgba?\(([^)]*)\)$/.exec(colour);
-    if (!m) return null;
-    const p = m[1].split(/[\s,/]+/).filter((x) => x !== '').map(Number);
-    return { r: p[0], g: p[1], b: p[2], a: p.length > 3 ? p[3] : 1 };
+    const rgb = /^rgba?\(([^)]*)\)$/.exec(colour);
+    const srgb = /^color\(srgb ([^)]*)\)$/.exec(colour);
+    if (!rgb && !srgb) return null;
+    const p = (rgb ?? srgb)[1].split(/[\s,/]+/).filter((x) => x !== '').map(Number);
+    const scale = rgb ? 1 : 255;
+    return { r: p[0] * scale, g: p[1] * scale, b: p[2] * scale, a: p.length > 3 ? p[3] : 1 };
   };
   const luminance = ({ r, g, b }) => {
     const linear = (v) => {
@@ -113,8 +117,8 @@ function svgTextContrast() {
       rule.nodes.push({
         target,
         html: text.outerHTML,
-        summary: `contrast ${ratio.toFixed(2)}:1, needs ${needed}:1 (fill ${style.fill} ` +
-          `over ${getComputedStyle(document.body).backgroundColor} or what is nearer)`,
+        summary: `contrast ${ratio.toFixed(2)}:1, needs ${needed}:1 (fill ${style.fill} over ` +
+          `rgb(${Math.round(back.r)}, ${Math.round(back.g)}, ${Math.round(back.b)}))`,
       });
     }
   }
