@@ -240,10 +240,28 @@ async function main() {
   }
   const ownProfile = options.profile === '';
   const profile = ownProfile ? mkdtempSync(join(tmpdir(), 'axe-check-')) : options.profile;
+  // A browser just killed may still be writing there: a few tries.
+  const removeProfile = () => {
+    if (!ownProfile) return;
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch (error) {
+      console.error(`axe_check: ${profile} left behind: ${error.message}`);
+    }
+  };
   let browser;
   const timer = setTimeout(() => {
     console.error(`axe_check: gave up after ${options.timeout} s`);
-    browser?.process()?.kill('SIGKILL');
+    // The whole group the browser leads: its helpers write to the profile too.
+    const pid = browser?.process()?.pid;
+    if (pid > 1) {
+      try {
+        process.kill(-pid, 'SIGKILL');
+      } catch {
+        // gone already
+      }
+    }
+    removeProfile();
     process.exit(2);
   }, options.timeout * 1000);
   try {
@@ -277,7 +295,7 @@ async function main() {
   } finally {
     await browser?.close(); // still under the time limit: a browser that hangs is killed
     clearTimeout(timer);
-    if (ownProfile) rmSync(profile, { recursive: true, force: true });
+    removeProfile();
   }
 }
 
