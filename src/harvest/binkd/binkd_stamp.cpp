@@ -117,8 +117,25 @@ bool BinkdStampReader::Read(std::string_view line, BinkdStamp* stamp) {
 }
 
 std::string_view BinkdMessage(std::string_view stampedLine) {
-  // The process id is a few digits: a plain loop finds its "] ".
-  for (size_t at = kStampLength; at + 1 < stampedLine.size(); ++at) {
+  // Every line comes here. The process id is a few digits: the first "]"
+  // is looked for in the eight bytes after the "[" at once, and a plain
+  // loop goes on when it is not there or no blank follows it.
+  size_t from = kStampLength;
+  if (stampedLine.size() >= kStampLength + 9) {
+    uint64_t word;
+    std::memcpy(&word, stampedLine.data() + kStampLength, sizeof word);
+    const uint64_t x = word ^ 0x5D5D5D5D5D5D5D5Du;  // a "]" becomes zero
+    // The lowest bit set marks the first zero byte exactly.
+    const uint64_t zeros = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+    if (zeros == 0) {
+      from = kStampLength + sizeof word;
+    } else {
+      const size_t at = kStampLength + static_cast<size_t>(__builtin_ctzll(zeros) / 8);
+      if (stampedLine[at + 1] == ' ') return stampedLine.substr(at + 2);
+      from = at + 1;
+    }
+  }
+  for (size_t at = from; at + 1 < stampedLine.size(); ++at) {
     if (stampedLine[at] == ']' && stampedLine[at + 1] == ' ') return stampedLine.substr(at + 2);
   }
   return {};

@@ -17,16 +17,27 @@ constexpr int kMaxFractionDigits = 9;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Consumes a run of 1 to kMaxDigits digits.
+// Consumes a run of 1 to kMaxDigits digits. Counted in locals: stores
+// through the pointers, which might alias the view, cost a load and a store
+// per digit.
 bool Digits(std::string_view* text, uint64_t* value, int* count) {
-  *value = 0;
-  *count = 0;
-  while (!text->empty() && IsDigit(text->front())) {
-    if (++*count > kMaxDigits) return false;
-    *value = *value * 10 + static_cast<uint64_t>(text->front() - '0');
-    text->remove_prefix(1);
+  const char* p = text->data();
+  const char* const end = p + text->size();
+  uint64_t v = 0;
+  int n = 0;
+  while (p < end && IsDigit(*p)) {
+    if (++n > kMaxDigits) {
+      *value = v;
+      *count = n;
+      return false;
+    }
+    v = v * 10 + static_cast<uint64_t>(*p - '0');
+    ++p;
   }
-  return *count > 0;
+  text->remove_prefix(static_cast<size_t>(n));
+  *value = v;
+  *count = n;
+  return n > 0;
 }
 
 // CPS as a whole number of hundredths (or other decimal fraction):

@@ -145,6 +145,13 @@ TEST(BinkdSessionLineTest, DoneLinesGiveTheSessionsEnd) {
     EXPECT_EQ(event.filesReceived, c.filesReceived) << c.message;
     EXPECT_EQ(event.bytesSent, c.bytesSent) << c.message;
     EXPECT_EQ(event.bytesReceived, c.bytesReceived) << c.message;
+    // A named session's done line reads the same, its address left unread.
+    const SessionEvent named = ReadSessionEvent('+', c.message, false);
+    EXPECT_EQ(named.kind, Kind::kDone) << c.message;
+    EXPECT_EQ(named.text, c.text) << c.message;
+    EXPECT_EQ(named.address, std::nullopt) << c.message;
+    EXPECT_EQ(named.ok, c.ok) << c.message;
+    EXPECT_EQ(named.bytesReceived, c.bytesReceived) << c.message;
   }
 }
 
