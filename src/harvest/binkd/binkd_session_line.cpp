@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "harvest/address_scan.h"
+#include "harvest/digit_scan.h"
 #include "harvest/skip_word.h"
 
 namespace lumatrak {
@@ -191,8 +192,16 @@ SessionEvent ReadSessionEvent(char mark, std::string_view message, bool doneAddr
 std::optional<uint32_t> BinkdProcessId(std::string_view stampedLine) {
   constexpr size_t kPidStart = 19;  // after "+ 16 Dec 18:18:56 ["
   if (stampedLine.size() <= kPidStart || stampedLine[kPidStart - 1] != '[') return std::nullopt;
-  // Every session line comes here: a plain walk over the digits, no views.
   const char* p = stampedLine.data() + kPidStart;
+  // Every session line comes here: the digits of a usual line's pid are
+  // found sixteen bytes at once.
+  if (stampedLine.size() >= kPidStart + 16) {
+    const int digits = __builtin_ctz(~DigitMask16(p));
+    if (digits >= 1 && digits <= 8 && p[digits] == ']') {
+      return DigitsBefore(p + digits, static_cast<size_t>(digits));
+    }
+  }
+  // Else a plain walk over them.
   const char* const end = stampedLine.data() + stampedLine.size();
   const char* const last = p + kMaxCountDigits < end ? p + kMaxCountDigits : end;
   uint32_t pid = 0;
