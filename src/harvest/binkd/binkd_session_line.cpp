@@ -14,10 +14,20 @@ constexpr int kMaxBytesDigits = 18;  // fits 64 bits
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A done line's figures have the line's start before them: a run of fewer
+// than eight digits is found and read eight bytes at once.
 bool Digits(std::string_view* text, int maxDigits, uint64_t* value) {
+  const char* p = text->data();
+  if (text->size() >= 8) {
+    const int n = LeadingDigits8(p);
+    if (n < 8 && n <= maxDigits) {
+      *value = n == 0 ? 0 : DigitsBefore(p + n, static_cast<size_t>(n));
+      text->remove_prefix(static_cast<size_t>(n));
+      return n > 0;
+    }
+  }
   // Counted in locals: stores through the pointers, which might alias the
   // view, cost a load and a store per digit.
-  const char* p = text->data();
   const char* const end = p + text->size();
   uint64_t v = 0;
   int count = 0;
