@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the report over a generated hub's store (ten years, 336 stored days a
 # year, 1,000 systems a day out of 5,000) against `cat` of its day data files
-# to /dev/null, and the CSV and the HTML page over the same range against the
-# text report.
+# to /dev/null, and the CSV and the HTML page over the same range, and the
+# Prometheus textfile of the whole store (the same years), against the text
+# report.
 #
 #   bench/report_throughput.sh [BUILD_DIR] [RUNS] [YEARS]
 #
@@ -56,13 +57,15 @@ peak_kb() {
 # The best of `runs` runs, the contenders taking turns so that none gets a
 # quieter moment of the machine than the others.
 declare -A best cpu
-contenders=(cat text csv html)
+contenders=(cat text csv html prometheus)
 run_one() {
   case $1 in
     cat) times_of sh -c 'cat LMTRK*.Dat >/dev/null' ;;
     text) times_of "$lumatrak" -S- -Rreport.txt "$first" "$last" ;;
     csv) times_of "$lumatrak" -S- --csv=report.csv "$first" "$last" ;;
     html) times_of "$lumatrak" -S- --html=report.html "$first" "$last" ;;
+    # No dates: a run that harvests (no log here) and writes the store's feed.
+    prometheus) times_of "$lumatrak" -S- --prometheus=report.prometheus ;;
   esac
 }
 # Two busy threads: 2.00 when both run at once, 1.00 when they take turns.
@@ -74,10 +77,13 @@ parallelism() {
   }; } 2>&1)
   awk -v t="$times" 'BEGIN { split(t, f, " "); printf "%.2f", (f[2] + f[3]) / f[1] }'
 }
-supports() { "$lumatrak" --help | grep -q -- "--$1="; }
+# Read whole first: grep -q stops at its match, and a program still writing
+# then dies of SIGPIPE, which pipefail would take for "not supported".
+help=$("$lumatrak" --help)
+supports() { [[ $help == *"--$1="* ]]; }
 active=()
 for c in "${contenders[@]}"; do
-  if [[ $c == csv || $c == html ]] && ! supports "$c"; then continue; fi
+  if [[ $c == csv || $c == html || $c == prometheus ]] && ! supports "$c"; then continue; fi
   active+=("$c")
 done
 cat LMTRK*.Dat >/dev/null  # every timing starts from the page cache
@@ -112,6 +118,12 @@ for c in csv html; do
     -v size="$(stat -c %s "$file")" -v kb="$(peak_kb "$lumatrak" -S- "--$c=$file" "$first" "$last")" \
     'BEGIN { printf "%-8s %.3f s (processor %.3f s), %.2f times the report, %d bytes, peak RSS %d KB\n", name, u / 1e6, p / 1e6, u / t, size, kb }'
 done
+if [[ -n "${best[prometheus]:-}" ]]; then
+  awk -v u="${best[prometheus]}" -v p="${cpu[prometheus]}" -v t="${best[text]}" \
+    -v size="$(stat -c %s report.prometheus)" \
+    -v kb="$(peak_kb "$lumatrak" -S- --prometheus=report.prometheus)" \
+    'BEGIN { printf "prometheus: %.3f s (processor %.3f s), %.2f times the report, %d bytes, peak RSS %d KB\n", u / 1e6, p / 1e6, u / t, size, kb }'
+fi
 if [[ -n "${floor:-}" ]]; then
   awk -v f="$floor" -v t="${best[text]}" -v c="${best[csv]}" \
     'BEGIN { printf "(writing the CSV'"'"'s bytes with cat and syncing them: %.3f s, %.2f times the report; the CSV takes %.2f times that)\n", f / 1e6, f / t, c / f }'

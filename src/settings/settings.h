@@ -28,6 +28,9 @@ struct LongSettings {
   LogFormatChoice logFormat = LogFormatChoice::kRecognise;
   std::string csvFile = "NONE";   // --csv=FILE: the stored days as CSV
   std::string htmlFile = "NONE";  // --html=FILE: the report as a web page
+  // --prometheus=FILE: the whole store's figures per link for monitoring,
+  // written in every run that harvests, whatever the range.
+  std::string prometheusFile = "NONE";
   // --sessions: the table of sessions, calls and files after the text report.
   bool sessions = false;
   // --check and --list look at the store instead of harvesting and reporting.
