@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "store/day_record.h"
@@ -14,9 +13,30 @@ namespace lumatrak {
 // groups of figures its format knows, and the figures of the sessions that
 // ended on it, by system. Kept where the log is read, as sessions are
 // followed line by line in the log's order.
-struct DayLinks {
+class DayLinks {
+ public:
   uint8_t known = 0;  // LinkFigures groups; set by the reader that enters the day
-  std::map<NodeAddress, LinkFigures> sessions;
+
+  // The figures of the system of `address`, zero when new. A busy day books
+  // thousands of sessions on a few hundred systems: one hash probe each,
+  // where a tree took a node and its allocation per system.
+  LinkFigures& Of(const NodeAddress& address);
+
+  bool empty() const { return systems_.empty(); }
+
+  // The systems in address order, with their figures.
+  struct System {
+    NodeAddress address;
+    LinkFigures figures;
+  };
+  std::vector<System> Sorted() const;
+
+ private:
+  void Grow();
+
+  std::vector<System> systems_;
+  std::vector<uint64_t> keys_;  // of each system, by index
+  std::vector<int32_t> slots_;  // open addressing: an index into systems_, or -1
 };
 
 // Joins a day's links to its records (address order) and their parallel

@@ -24,6 +24,18 @@ inline uint32_t DigitsBefore(const char* end, size_t count) {
   return static_cast<uint32_t>((v & 0x0000FFFF0000FFFFu) * 42949672960001u >> 32);
 }
 
+// How many of the 8 bytes at p, from the first, are decimal digits (0 to 8).
+inline int LeadingDigits8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const uint64_t x = word ^ 0x3030303030303030u;  // a digit becomes its value
+  // A byte of x above 9 (its low seven bits plus 0x76 pass 0x7F, or its
+  // top bit is set) is no digit; no byte carries into the next.
+  const uint64_t stops =
+      (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & 0x8080808080808080u;
+  return stops == 0 ? 8 : __builtin_ctzll(stops) / 8;
+}
+
 // Bit i set when p[i] is a decimal digit, for the 16 bytes at p.
 inline uint32_t DigitMask16(const char* p) {
 #ifdef __SSE2__

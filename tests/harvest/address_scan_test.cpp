@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace lumatrak {
 namespace {
 
@@ -34,6 +37,45 @@ TEST(AddressScanTest, LeadingRunOfAddressCharacters) {
   };
   for (const ScanCase& c : cases) {
     EXPECT_EQ(AddressText(c.lineText), c.address) << '"' << c.lineText << '"';
+  }
+}
+
+// Usual addresses are read by their separators' places; anything else
+// falls to the general reader, which must decide as it always has.
+TEST(AddressScanTest, AddressTextReadsAsTheGeneralReader) {
+  const struct {
+    const char* text;
+    std::optional<NodeAddress> address;
+  } cases[] = {
+      {"2:5020/2", NodeAddress{2, 5020, 2, 0}},
+      {"1:2/3", NodeAddress{1, 2, 3, 0}},
+      {"2:5020/2.7", NodeAddress{2, 5020, 2, 7}},
+      {"255:65535/65535", NodeAddress{255, 65535, 65535, 0}},
+      {"255:65535/65535.1", NodeAddress{255, 65535, 65535, 1}},        // sixteen
+      {"99:65535/65535.65535", NodeAddress{99, 65535, 65535, 65535}},  // past the window
+      {"2:005020/2", NodeAddress{2, 5020, 2, 0}},  // six digits: the general reader's
+      {"256:1/1", std::nullopt},
+      {"1:65536/1", std::nullopt},
+      {"1:1/65536", std::nullopt},
+      {"1:1/1.65536", std::nullopt},
+      {"2:5020/2.", std::nullopt},
+      {"2:5020", std::nullopt},
+      {"2:5020/", std::nullopt},
+      {":5020/2", std::nullopt},
+      {"2:/2", std::nullopt},
+      {"2:5020/2/3", std::nullopt},
+      {"2::5020/2", std::nullopt},
+      {"2:5020.1/2", std::nullopt},
+      {"2.1:5020/2", std::nullopt},
+      {"2:5020/2x", std::nullopt},
+      {"2:50 0/2", std::nullopt},
+      {"14400", std::nullopt},
+      {"1:2", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadAddressText(c.text), c.address) << '"' << c.text << '"';
+    EXPECT_EQ(ReadAddressText(c.text), ParseNodeAddress(c.text)) << '"' << c.text << '"';
   }
 }
 

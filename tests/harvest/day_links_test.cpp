@@ -86,7 +86,7 @@ TEST(DayLinksTest, SessionsJoinTheRecordsInAddressOrder) {
       figures.push_back(Files(static_cast<uint32_t>(r.sendSeconds)));
     DayLinks links;
     links.known = LinkFigures::kAll;
-    links.sessions = c.sessions;
+    for (const auto& [address, f] : c.sessions) links.Of(address) = f;
     MergeDayLinks(records, figures, links);
     ASSERT_EQ(records.size(), figures.size()) << c.what;
     std::vector<Row> rows;

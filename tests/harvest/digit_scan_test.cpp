@@ -21,6 +21,22 @@ TEST(DigitScanTest, DigitsBeforeReadsEachCountWhateverPrecedesThem) {
   EXPECT_EQ(DigitsBefore(zeros.data() + zeros.size() - 1, 1), 9u);
 }
 
+TEST(DigitScanTest, LeadingDigitsStopAtTheFirstOtherByte) {
+  const struct {
+    const char* bytes;  // eight
+    int digits;
+  } cases[] = {
+      {"12345678", 8},
+      {"1234567,", 7},
+      {"2163502,", 7},
+      {"0/2 (0/0", 1},
+      {", 65560.", 0},
+      {"9:;/@0 x", 1},  // the bytes either side of the digits
+      {"00\xB0\xB9\x80\xFF\x10\x3A", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeadingDigits8(c.bytes), c.digits) << c.bytes;
+}
+
 TEST(DigitScanTest, MasksMarkTheirBytes) {
   const std::string text = "1:2/3.4 /09:x0\xB0\x2F";
   EXPECT_EQ(DigitMask16(text.data()), 0b0010011001010101u);

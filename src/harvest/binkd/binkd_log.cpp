@@ -45,30 +45,37 @@ constexpr uint32_t Head(const char (&text)[5]) {
          static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24;
 }
 
-// Whether a line may tell about a session: a marked one gives a failure's
-// reason; the others are "addr:", "call to", "done", "outgoing session",
-// "incoming session" (not the manager's "incoming from") and "connection
-// to" (not "connected"). A third of a busy log's lines are of these, so
-// the rest are told apart with a word or two. The "sent:" and "rcvd:" lines
-// are booked as transfers, with their files: the tracker need not count
-// them again.
-bool MayTellSession(std::string_view line, std::string_view message) {
-  if (line[0] == '?' || line[0] == '!') return true;
-  if (message.size() < 10) return false;
-  uint32_t head;
-  std::memcpy(&head, message.data(), sizeof head);
+// What a line asks of the harvest: a transfer to book (on a harvested
+// day), a line that may tell about a session, or nothing.
+enum class LineUse : uint8_t { kNone, kTransfer, kSession };
+
+// Every line is told apart here, by the first word of its message. The
+// session lines are the marked ones (they give a failure's reason) and
+// "addr:", "call to", "done", "outgoing session", "incoming session" (not
+// the manager's "incoming from") and "connection to" (not "connected"). The
+// "sent:" and "rcvd:" lines are booked as transfers, with their files, on
+// a harvested day: the tracker need not count them again.
+LineUse UseOf(std::string_view line, std::string_view message, bool harvesting) {
+  uint32_t head = 0;
+  if (message.size() >= sizeof head) std::memcpy(&head, message.data(), sizeof head);
+  if (harvesting && (head == Head("sent") || head == Head("rcvd")) && message.size() >= 6 &&
+      message[4] == ':' && message[5] == ' ') {
+    return LineUse::kTransfer;
+  }
+  if (line[0] == '?' || line[0] == '!') return LineUse::kSession;
+  if (message.size() < 10) return LineUse::kNone;
   switch (head) {
     case Head("addr"):
     case Head("call"):
     case Head("done"):
     case Head("outg"):
-      return true;
+      return LineUse::kSession;
     case Head("inco"):
-      return message[9] == 's';
+      return message[9] == 's' ? LineUse::kSession : LineUse::kNone;
     case Head("conn"):
-      return message[7] == 'i';
+      return message[7] == 'i' ? LineUse::kSession : LineUse::kNone;
     default:
-      return false;
+      return LineUse::kNone;
   }
 }
 
@@ -76,18 +83,15 @@ bool MayTellSession(std::string_view line, std::string_view message) {
 // day is booked on it, on the system it names.
 void FollowSession(BinkdSessions& sessions, std::string_view line, std::string_view message,
                    const BinkdDay& lineDay, int32_t secondOfDay, DayScan& scan, bool harvesting) {
-  // A session names itself in its first "addr:" line; the address of each
-  // further one is not read (a busy node names a dozen).
-  const bool addressLine = message.starts_with("addr: ");
-  std::optional<uint32_t> pid;
-  if (addressLine) {
-    pid = BinkdProcessId(line);
-    if (!pid || sessions.Named(*pid)) return;
-  }
-  const SessionEvent event = ReadSessionEvent(line[0], message);
-  if (event.kind == SessionEventKind::kNone) return;
-  if (!addressLine) pid = BinkdProcessId(line);
+  const std::optional<uint32_t> pid = BinkdProcessId(line);
   if (!pid) return;
+  // A session names itself in its first "addr:" line; the address of each
+  // further one is not read (a busy node names a dozen), nor that of its
+  // done line.
+  const bool named = sessions.Named(*pid);
+  if (named && message.starts_with("addr: ")) return;
+  const SessionEvent event = ReadSessionEvent(line[0], message, !named);
+  if (event.kind == SessionEventKind::kNone) return;
   const SessionOutcome outcome = sessions.Feed(*pid, lineDay, secondOfDay, event);
   if (harvesting) BookSessionOutcome(outcome, scan.links());
 }
@@ -189,10 +193,12 @@ void BinkdLog::Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* runni
         // The running day's date after a line of it: its stamp, if it reads,
         // changes nothing, and only a transfer or a session line is booked.
         const std::string_view message = BinkdMessage(line);
+        const LineUse use = UseOf(line, message, harvesting);
+        if (use == LineUse::kNone) continue;
         BinkdStamp stamp;
-        if (harvesting && IsTransferMessage(message)) {
+        if (use == LineUse::kTransfer) {
           if (stamps.Read(line, &stamp)) booking.Book(line, message);
-        } else if (MayTellSession(line, message) && stamps.Read(line, &stamp)) {
+        } else if (stamps.Read(line, &stamp)) {
           FollowSession(sessions, line, message,
                         DateOf(calendar.day(), newYears + calendar.newYears()), stamp.secondOfDay,
                         scan, harvesting);
@@ -219,9 +225,10 @@ void BinkdLog::Harvest(DayScan& scan, File& text, std::optional<BinkdDay>* runni
       // Lines of other messages book nothing. Session lines are followed
       // on days not harvested too: a session may end on a harvested one.
       const std::string_view message = BinkdMessage(line);
-      if (harvesting && IsTransferMessage(message)) {
+      const LineUse use = UseOf(line, message, harvesting);
+      if (use == LineUse::kTransfer) {
         booking.Book(line, message);
-      } else if (MayTellSession(line, message)) {
+      } else if (use == LineUse::kSession) {
         FollowSession(sessions, line, message,
                       DateOf(calendar.lineDay(), newYears + calendar.lineYears()),
                       stamp.secondOfDay, scan, harvesting);

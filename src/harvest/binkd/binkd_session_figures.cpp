@@ -14,7 +14,7 @@ void Count(uint32_t& figure, uint32_t more = 1) {
 
 void BookFinished(const FinishedSession& session, DayLinks& links) {
   if (!session.address) return;
-  LinkFigures& f = links.sessions[*session.address];
+  LinkFigures& f = links.Of(*session.address);
   Count(f.contacts);
   // Only an outgoing session names its direction "to"; one that never said
   // is answered, as binkd calls out only with a call line.
@@ -50,7 +50,7 @@ void BookSessionOutcome(const SessionOutcome& outcome, DayLinks& links) {
   if (const auto* finished = std::get_if<FinishedSession>(&outcome)) {
     BookFinished(*finished, links);
   } else if (const auto* call = std::get_if<UnansweredCall>(&outcome)) {
-    if (call->address) Count(links.sessions[*call->address].callsUnanswered);
+    if (call->address) Count(links.Of(*call->address).callsUnanswered);
   }
 }
 

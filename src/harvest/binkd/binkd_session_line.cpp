@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "harvest/address_scan.h"
+#include "harvest/digit_scan.h"
 #include "harvest/skip_word.h"
 
 namespace lumatrak {
@@ -13,14 +14,30 @@ constexpr int kMaxBytesDigits = 18;  // fits 64 bits
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A done line's figures have the line's start before them: a run of fewer
+// than eight digits is found and read eight bytes at once.
 bool Digits(std::string_view* text, int maxDigits, uint64_t* value) {
-  *value = 0;
-  int count = 0;
-  while (!text->empty() && IsDigit(text->front())) {
-    if (++count > maxDigits) return false;
-    *value = *value * 10 + static_cast<uint64_t>(text->front() - '0');
-    text->remove_prefix(1);
+  const char* p = text->data();
+  if (text->size() >= 8) {
+    const int n = LeadingDigits8(p);
+    if (n < 8 && n <= maxDigits) {
+      *value = n == 0 ? 0 : DigitsBefore(p + n, static_cast<size_t>(n));
+      text->remove_prefix(static_cast<size_t>(n));
+      return n > 0;
+    }
   }
+  // Counted in locals: stores through the pointers, which might alias the
+  // view, cost a load and a store per digit.
+  const char* const end = p + text->size();
+  uint64_t v = 0;
+  int count = 0;
+  while (p < end && IsDigit(*p)) {
+    if (++count > maxDigits) return false;
+    v = v * 10 + static_cast<uint64_t>(*p - '0');
+    ++p;
+  }
+  text->remove_prefix(static_cast<size_t>(count));
+  *value = v;
   return count > 0;
 }
 
@@ -60,7 +77,7 @@ void SetAddressEvent(SessionEventKind kind, std::string_view text, SessionEvent*
 }
 
 // "(to 2:5020/2@fidonet, OK, S/R: 2/1 (82345/5000 bytes))", after "done ".
-bool ReadDone(std::string_view rest, SessionEvent* event) {
+bool ReadDone(std::string_view rest, bool readAddress, SessionEvent* event) {
   if (!SkipWord(&rest, "(")) return false;
   if (SkipWord(&rest, "to ")) {
     event->direction = SessionDirection::kOutgoing;
@@ -68,7 +85,7 @@ bool ReadDone(std::string_view rest, SessionEvent* event) {
     event->direction = SessionDirection::kIncoming;
   }
   event->text = TakeUntil(&rest, ',');
-  event->address = ReadDomainAddress(event->text);
+  if (readAddress) event->address = ReadDomainAddress(event->text);
   if (!SkipWord(&rest, ", ")) return false;
   if (SkipWord(&rest, "OK")) {
     event->ok = true;
@@ -102,7 +119,7 @@ bool ReadConnectionFailed(std::string_view rest, SessionEvent* event) {
 
 // Fills `event`, fresh, in place: the event is large, and a third of a
 // busy log's lines come here.
-void ReadUnmarked(std::string_view message, SessionEvent& event) {
+void ReadUnmarked(std::string_view message, bool doneAddress, SessionEvent& event) {
   std::string_view rest = message;
   // The session lines start with distinct letters but for "call to" and
   // "connection to": most lines are told apart by their first.
@@ -123,7 +140,7 @@ void ReadUnmarked(std::string_view message, SessionEvent& event) {
       if (SkipWord(&rest, "done ")) {
         // A done line that does not read to its end tells nothing.
         event.kind = SessionEventKind::kDone;
-        if (!ReadDone(rest, &event)) event = SessionEvent{};
+        if (!ReadDone(rest, doneAddress, &event)) event = SessionEvent{};
       }
       break;
     case 'c':
@@ -169,9 +186,9 @@ FailureReason ClassifyFailure(std::string_view text) {
   return FailureReason::kOther;
 }
 
-SessionEvent ReadSessionEvent(char mark, std::string_view message) {
+SessionEvent ReadSessionEvent(char mark, std::string_view message, bool doneAddress) {
   SessionEvent event;
-  ReadUnmarked(message, event);
+  ReadUnmarked(message, doneAddress, event);
   // A marked line that is no other event gives the reason of its session's
   // failure; a connection failure is marked too, and keeps its own kind.
   if (event.kind == SessionEventKind::kNone && (mark == '?' || mark == '!')) {
@@ -185,10 +202,25 @@ SessionEvent ReadSessionEvent(char mark, std::string_view message) {
 std::optional<uint32_t> BinkdProcessId(std::string_view stampedLine) {
   constexpr size_t kPidStart = 19;  // after "+ 16 Dec 18:18:56 ["
   if (stampedLine.size() <= kPidStart || stampedLine[kPidStart - 1] != '[') return std::nullopt;
-  std::string_view rest = stampedLine.substr(kPidStart);
-  uint64_t pid = 0;
-  if (!Digits(&rest, kMaxCountDigits, &pid) || !SkipWord(&rest, "]")) return std::nullopt;
-  return static_cast<uint32_t>(pid);
+  const char* p = stampedLine.data() + kPidStart;
+  // Every session line comes here: the digits of a usual line's pid are
+  // found sixteen bytes at once.
+  if (stampedLine.size() >= kPidStart + 16) {
+    const int digits = __builtin_ctz(~DigitMask16(p));
+    if (digits >= 1 && digits <= 8 && p[digits] == ']') {
+      return DigitsBefore(p + digits, static_cast<size_t>(digits));
+    }
+  }
+  // Else a plain walk over them.
+  const char* const end = stampedLine.data() + stampedLine.size();
+  const char* const last = p + kMaxCountDigits < end ? p + kMaxCountDigits : end;
+  uint32_t pid = 0;
+  const char* digit = p;
+  for (; digit < last && IsDigit(*digit); ++digit)
+    pid = pid * 10 + static_cast<uint32_t>(*digit - '0');
+  // A tenth digit makes no pid, nor does a pid without its "]".
+  if (digit == p || digit == end || *digit != ']') return std::nullopt;
+  return pid;
 }
 
 }  // namespace lumatrak

@@ -57,8 +57,10 @@ struct SessionEvent {
 // Classifies the message of a line whose mark (the line's first character:
 // ' ', '-', '+', '?' or '!') is `mark`. A message that starts as a session
 // line but does not read on (a cut or garbled done line) is kNone, or for a
-// marked line kFailure.
-SessionEvent ReadSessionEvent(char mark, std::string_view message);
+// marked line kFailure. A session that knows its address already needs
+// none from its done line: without `doneAddress` a done line's address is
+// left unread (nullopt), its text still set.
+SessionEvent ReadSessionEvent(char mark, std::string_view message, bool doneAddress = true);
 
 // The class of a failure's text, by the words binkd uses.
 FailureReason ClassifyFailure(std::string_view reasonText);

@@ -87,8 +87,13 @@ BinkdSessions::Open& BinkdSessions::Begin(uint32_t pid, int64_t second) {
 SessionOutcome BinkdSessions::Feed(uint32_t pid, const BinkdDay& day, int32_t secondOfDay,
                                    const SessionEvent& event) {
   // Only a session's first line and its done line need the time.
-  const auto secondOf = [&day, secondOfDay] {
-    return DayCount(day) * kSecondsPerDay + secondOfDay;
+  // The day's count is kept: a day's lines come one after another.
+  const auto secondOf = [this, &day, secondOfDay] {
+    if (!(countedDay_ == day)) {
+      countedDay_ = day;
+      dayCount_ = DayCount(day);
+    }
+    return dayCount_ * kSecondsPerDay + secondOfDay;
   };
   Open* session = Find(pid);
   switch (event.kind) {

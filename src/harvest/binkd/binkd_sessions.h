@@ -96,6 +96,9 @@ class BinkdSessions {
   // as they pile up.
   std::vector<Slot> slots_ = std::vector<Slot>(16);
   size_t count_ = 0;
+  // The day of the last time taken, and its days from 1 Mar of year 0.
+  BinkdDay countedDay_{-1, {}};
+  int64_t dayCount_ = 0;
 };
 
 }  // namespace lumatrak

@@ -8,9 +8,7 @@ namespace {
 // "+ 16 Dec 18:18:56 [" : the columns of each part.
 constexpr size_t kDay = 2;
 constexpr size_t kMonth = 5;
-constexpr size_t kTime = 9;
-constexpr size_t kPidOpen = 18;
-constexpr size_t kStampLength = kPidOpen + 1;
+constexpr size_t kStampLength = BinkdStampReader::kStampLength;
 
 constexpr uint32_t Pack(char a, char b, char c) {
   return static_cast<uint32_t>(static_cast<unsigned char>(a)) << 16 |
@@ -51,8 +49,6 @@ int MonthNumber(const char* m) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int TwoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
-
 // February has 29: a line carries no year to say otherwise.
 int DaysIn(int month) {
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -66,50 +62,27 @@ uint64_t DateWord(const char* p) {
   return word;
 }
 
-// Everything of the stamp but the day and month: the mark, "HH:MM:SS" and
-// the " [" after it. The time is checked eight bytes at once: after taking
-// '0' from each, the digits must be below 10 and the colons where they are.
-bool RestOfStampReads(const char* p) {
-  // The mark is the level: "!", "?", "+", "-" or a blank; any printable one is taken.
-  if (p[0] < ' ' || p[0] > '~' || p[17] != ' ' || p[kPidOpen] != '[') return false;
-  uint64_t time;
-  std::memcpy(&time, p + kTime, sizeof time);
-  constexpr uint64_t kColons = uint64_t{0xFF} << 16 | uint64_t{0xFF} << 40;
-  constexpr uint64_t kColonBytes = uint64_t{':'} << 16 | uint64_t{':'} << 40;
-  if ((time & kColons) != kColonBytes) return false;
-  const uint64_t x = time ^ 0x3030303030303030u;
-  const uint64_t aboveNine = ((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x;
-  return (aboveNine & 0x8080808080808080u & ~kColons) == 0;
-}
-
-int SecondOfDay(const char* p) {
-  const char* t = p + kTime;
-  return TwoDigits(t) * 3600 + TwoDigits(t + 3) * 60 + TwoDigits(t + 6);
-}
-
 }  // namespace
 
 bool ReadBinkdStamp(std::string_view line, BinkdStamp* stamp) {
   if (line.size() < kStampLength) return false;
   const char* p = line.data();
-  if (p[1] != ' ' || p[4] != ' ' || p[8] != ' ' || !RestOfStampReads(p)) return false;
+  int32_t secondOfDay = 0;
+  if (p[1] != ' ' || p[4] != ' ' || p[8] != ' ' ||
+      !BinkdStampReader::ReadStampTime(p, &secondOfDay)) {
+    return false;
+  }
   if (!IsDigit(p[kDay + 1]) || !(IsDigit(p[kDay]) || p[kDay] == ' ')) return false;
   const int month = MonthNumber(p + kMonth);
   if (month == 0) return false;
   const int day = (p[kDay] == ' ' ? 0 : p[kDay] - '0') * 10 + (p[kDay + 1] - '0');
   if (day < 1 || day > DaysIn(month)) return false;
   stamp->date = {static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
-  stamp->secondOfDay = SecondOfDay(p);
+  stamp->secondOfDay = secondOfDay;
   return true;
 }
 
-bool BinkdStampReader::Read(std::string_view line, BinkdStamp* stamp) {
-  if (line.size() >= kStampLength && dateWord_ != 0 && DateWord(line.data()) == dateWord_ &&
-      RestOfStampReads(line.data())) {
-    stamp->date = date_;
-    stamp->secondOfDay = SecondOfDay(line.data());
-    return true;
-  }
+bool BinkdStampReader::ReadDate(std::string_view line, BinkdStamp* stamp) {
   if (!ReadBinkdStamp(line, stamp)) return false;
   dateWord_ = DateWord(line.data());
   date_ = stamp->date;
@@ -117,8 +90,25 @@ bool BinkdStampReader::Read(std::string_view line, BinkdStamp* stamp) {
 }
 
 std::string_view BinkdMessage(std::string_view stampedLine) {
-  // The process id is a few digits: a plain loop finds its "] ".
-  for (size_t at = kStampLength; at + 1 < stampedLine.size(); ++at) {
+  // Every line comes here. The process id is a few digits: the first "]"
+  // is looked for in the eight bytes after the "[" at once, and a plain
+  // loop goes on when it is not there or no blank follows it.
+  size_t from = kStampLength;
+  if (stampedLine.size() >= kStampLength + 9) {
+    uint64_t word;
+    std::memcpy(&word, stampedLine.data() + kStampLength, sizeof word);
+    const uint64_t x = word ^ 0x5D5D5D5D5D5D5D5Du;  // a "]" becomes zero
+    // The lowest bit set marks the first zero byte exactly.
+    const uint64_t zeros = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+    if (zeros == 0) {
+      from = kStampLength + sizeof word;
+    } else {
+      const size_t at = kStampLength + static_cast<size_t>(__builtin_ctzll(zeros) / 8);
+      if (stampedLine[at + 1] == ' ') return stampedLine.substr(at + 2);
+      from = at + 1;
+    }
+  }
+  for (size_t at = from; at + 1 < stampedLine.size(); ++at) {
     if (stampedLine[at] == ']' && stampedLine[at + 1] == ' ') return stampedLine.substr(at + 2);
   }
   return {};

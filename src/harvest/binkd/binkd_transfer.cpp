@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "harvest/address_scan.h"
+#include "harvest/digit_scan.h"
 #include "harvest/skip_word.h"
 #include "store/real6.h"
 
@@ -17,16 +18,38 @@ constexpr int kMaxFractionDigits = 9;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Consumes a run of 1 to kMaxDigits digits.
+// Consumes a run of 1 to kMaxDigits digits. Every figure of a transfer line
+// comes here, with at least seven bytes of its message before it: a run of
+// fewer than eight digits is found and read eight bytes at once.
 bool Digits(std::string_view* text, uint64_t* value, int* count) {
-  *value = 0;
-  *count = 0;
-  while (!text->empty() && IsDigit(text->front())) {
-    if (++*count > kMaxDigits) return false;
-    *value = *value * 10 + static_cast<uint64_t>(text->front() - '0');
-    text->remove_prefix(1);
+  const char* p = text->data();
+  if (text->size() >= 8) {
+    const int n = LeadingDigits8(p);
+    if (n < 8) {
+      *count = n;
+      *value = n == 0 ? 0 : DigitsBefore(p + n, static_cast<size_t>(n));
+      text->remove_prefix(static_cast<size_t>(n));
+      return n > 0;
+    }
   }
-  return *count > 0;
+  // Counted in locals: stores through the pointers, which might alias the
+  // view, cost a load and a store per digit.
+  const char* const end = p + text->size();
+  uint64_t v = 0;
+  int n = 0;
+  while (p < end && IsDigit(*p)) {
+    if (++n > kMaxDigits) {
+      *value = v;
+      *count = n;
+      return false;
+    }
+    v = v * 10 + static_cast<uint64_t>(*p - '0');
+    ++p;
+  }
+  text->remove_prefix(static_cast<size_t>(n));
+  *value = v;
+  *count = n;
+  return n > 0;
 }
 
 // CPS as a whole number of hundredths (or other decimal fraction):
@@ -101,8 +124,10 @@ std::optional<BinkdTransfer> ReadBinkdTransfer(std::string_view message) {
       !ReadDecimal(&figures, &cps) || !SkipWord(&figures, " CPS, ")) {
     return std::nullopt;
   }
-  size_t at = 0;
-  while (at < figures.size() && figures[at] != '@') ++at;
+  const void* domain = std::memchr(figures.data(), '@', figures.size());
+  const size_t at = domain == nullptr
+                        ? figures.size()
+                        : static_cast<size_t>(static_cast<const char*>(domain) - figures.data());
   const std::optional<NodeAddress> parsed = ReadAddressText(figures.substr(0, at));
   if (!parsed) return std::nullopt;
   const std::optional<int32_t> seconds = TransferSeconds(bytes, cps);

@@ -90,9 +90,23 @@ TEST(BinkdStampTest, ReaderOfALogAgreesLineByLine) {
 }
 
 TEST(BinkdStampTest, MessageFollowsTheProcessId) {
-  EXPECT_EQ(BinkdMessage("+ 16 Dec 18:18:56 [6428] rcvd: x (1, 1.00 CPS, 1:2/3)"),
-            "rcvd: x (1, 1.00 CPS, 1:2/3)");
-  EXPECT_EQ(BinkdMessage("+ 16 Dec 18:18:56 [6428]"), "");
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"+ 16 Dec 18:18:56 [6428] rcvd: x (1, 1.00 CPS, 1:2/3)", "rcvd: x (1, 1.00 CPS, 1:2/3)"},
+      {"+ 16 Dec 18:18:56 [6428]", ""},
+      {"+ 16 Dec 18:18:56 [6428] ", ""},
+      {"+ 16 Dec 18:18:56 [1] done (?, failed)", "done (?, failed)"},
+      {"+ 16 Dec 18:18:56 [1234567] x", "x"},   // the "]" the eighth byte after the "["
+      {"+ 16 Dec 18:18:56 [12345678] x", "x"},  // the "]" past them
+      {"+ 16 Dec 18:18:56 [123456789012] x", "x"},
+      {"+ 16 Dec 18:18:56 [12]x] rest of it", "rest of it"},  // a "]" with no blank after it
+      {"+ 16 Dec 18:18:56 [1234567]x] rest of it", "rest of it"},
+      {"+ 16 Dec 18:18:56 [12345678 no bracket at all here", ""},
+      {"+ 16 Dec 18:18:56 [", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BinkdMessage(c.line), c.message) << c.line;
 }
 
 struct TransferCase {

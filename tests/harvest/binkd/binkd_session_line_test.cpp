@@ -145,6 +145,13 @@ TEST(BinkdSessionLineTest, DoneLinesGiveTheSessionsEnd) {
     EXPECT_EQ(event.filesReceived, c.filesReceived) << c.message;
     EXPECT_EQ(event.bytesSent, c.bytesSent) << c.message;
     EXPECT_EQ(event.bytesReceived, c.bytesReceived) << c.message;
+    // A named session's done line reads the same, its address left unread.
+    const SessionEvent named = ReadSessionEvent('+', c.message, false);
+    EXPECT_EQ(named.kind, Kind::kDone) << c.message;
+    EXPECT_EQ(named.text, c.text) << c.message;
+    EXPECT_EQ(named.address, std::nullopt) << c.message;
+    EXPECT_EQ(named.ok, c.ok) << c.message;
+    EXPECT_EQ(named.bytesReceived, c.bytesReceived) << c.message;
   }
 }
 
@@ -156,6 +163,14 @@ TEST(BinkdSessionLineTest, ProcessIdIsTheBracketedNumber) {
       {"+ 18 Dec 00:31:23 [1035] call to 2:5020/4@fidonet", 1035},
       {"  18 Dec 00:29:45 [31717] BEGIN", 31717},
       {"  18 Dec 00:29:45 [999999999] x", 999999999},
+      // Long enough for sixteen bytes after the "[".
+      {"  18 Dec 00:29:45 [7] session closed, quitting...", 7},
+      {"  18 Dec 00:29:45 [12345678] session closed, quitting...", 12345678},
+      {"  18 Dec 00:29:45 [999999999] session closed, quitting...", 999999999},
+      {"  18 Dec 00:29:45 [1000000000] session closed, quitting...", std::nullopt},
+      {"  18 Dec 00:29:45 [12x] session closed, quitting...", std::nullopt},
+      {"  18 Dec 00:29:45 [] session closed, quitting...", std::nullopt},
+      {"  18 Dec 00:29:45 [1234567890123456789", std::nullopt},
       {"  18 Dec 00:29:45 [1000000000] x", std::nullopt},
       {"  18 Dec 00:29:45 [] x", std::nullopt},
       {"  18 Dec 00:29:45 [12", std::nullopt},
