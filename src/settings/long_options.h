@@ -47,6 +47,11 @@ inline constexpr LongOption kLongOptions[] = {
      "--html=FILE",
      "also write the report as a web page with traffic charts, the links table and the failed "
      "sessions by reason (--html=- : standard output; NONE: off)"},
+    {"title",
+     LongOptionKind::kValue,
+     {},
+     "--title=TEXT",
+     "name the web page: TEXT (the node's name and address, say) heads it before the range"},
     {"sessions",
      LongOptionKind::kFlag,
      {},

@@ -28,6 +28,8 @@ struct LongSettings {
   LogFormatChoice logFormat = LogFormatChoice::kRecognise;
   std::string csvFile = "NONE";   // --csv=FILE: the stored days as CSV
   std::string htmlFile = "NONE";  // --html=FILE: the report as a web page
+  // --title=TEXT: the page's name (the node's, say), as typed; "" for none.
+  std::string title;
   // --sessions: the table of sessions, calls and files after the text report.
   bool sessions = false;
   // --check and --list look at the store instead of harvesting and reporting.
