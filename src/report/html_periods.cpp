@@ -1,5 +1,7 @@
 #include "report/html_periods.h"
 
+#include <algorithm>
+
 #include "report/calendar.h"
 #include "report/period_totals.h"
 #include "report/scaled_units.h"

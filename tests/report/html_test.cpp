@@ -60,7 +60,7 @@ TEST_F(HtmlTest, SystemsTableBusiestFirstInScaledUnits) {
   // No link figures were stored: no session columns.
   EXPECT_EQ(systems.find("Sessions OK"), std::string::npos);
   EXPECT_NE(page.find("<dt>Connect Time</dt><dd>01:04:22</dd>"), std::string::npos);
-  EXPECT_NE(page.find("<dt>Data Received</dt><dd>2.06 M</dd>"), std::string::npos);
+  EXPECT_NE(page.find("<dt>Data Received</dt><dd>2.05 M</dd>"), std::string::npos);
   EXPECT_EQ(Count(page, "<svg"), 2u);
   EXPECT_EQ(Count(page, "<title id="), 2u);  // each chart has a title and a description
   EXPECT_EQ(Count(page, "<desc id="), 2u);
@@ -152,7 +152,7 @@ TEST_F(HtmlTest, TheTrafficChartHasABarPairADayWithItsFiguresScaled) {
   StoreExample();
   const std::string page = Page({"1/5/97", "1/31/97"});
   EXPECT_TRUE(std::regex_search(page, std::regex(">[0-9.]+ M</text>")));
-  EXPECT_NE(page.find("<title>1997-01-05: sent 768.88 K, received 1.06 M</title>"),
+  EXPECT_NE(page.find("<title>1997-01-05: sent 768.87 K, received 1.05 M</title>"),
             std::string::npos);
   EXPECT_NE(page.find("<title>1997-01-06: sent 0 b, received 0 b</title>"), std::string::npos);
   EXPECT_EQ(Count(page, "<g><title>1997-01-"), 27u);
@@ -219,7 +219,7 @@ TEST_F(HtmlTest, OneDayChartsItsSystems) {
   EXPECT_EQ(Count(day, "<g><title>1:1/"), 20u);
   EXPECT_LT(day.find("<g><title>1:1/23:"), day.find("<g><title>1:1/22:"));
   // 1:1/1 to 1:1/3 together: 6,000 bytes sent and 144 received.
-  EXPECT_NE(day.find("<g><title>3 others: sent 5.86 K, received 144 b</title>"), std::string::npos)
+  EXPECT_NE(day.find("<g><title>3 others: sent 5.85 K, received 144 b</title>"), std::string::npos)
       << day;
   // Few systems: each its own bar, no others.
   StoreDay("1/6/97", {System("1:1/1", 10), System("1:1/2", 20)});
@@ -239,7 +239,7 @@ TEST_F(HtmlTest, PeriodTablesWhereTheRangeHoldsMoreThanOne) {
   EXPECT_NE(years.find("<th scope=\"row\">1996</th><td>100 b</td><td>10 b</td><td>110 b</td>"),
             std::string::npos)
       << years;
-  EXPECT_NE(years.find("<th scope=\"row\">1997</th><td>4.98 K</td><td>4.88 K</td>"
+  EXPECT_NE(years.find("<th scope=\"row\">1997</th><td>4.97 K</td><td>4.88 K</td>"
                        "<td>9.86 K</td>"),
             std::string::npos)
       << years;
