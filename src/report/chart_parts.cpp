@@ -29,25 +29,6 @@ DateTriple MonthStart(int64_t monthNumber) {
   return {static_cast<uint16_t>(monthNumber % 12 + 1), 1, static_cast<uint16_t>(monthNumber / 12)};
 }
 
-// The last day a series covers.
-DateTriple LastDay(const TrafficSeries& series) {
-  const DateTriple last = series.points().back().first;
-  switch (series.step()) {
-    case SeriesStep::kDay:
-      return last;
-    case SeriesStep::kWeek: {
-      DateTriple day = last;
-      for (int i = 0; i < 6; ++i) day = NextDay(day);
-      return day;
-    }
-    case SeriesStep::kMonth:
-      return {last.month, static_cast<uint16_t>(DaysInMonth(last.year, last.month)), last.year};
-    case SeriesStep::kYear:
-      return {12, 31, last.year};
-  }
-  return last;
-}
-
 // Where a day's start sits on the series' axis, as a share of its width.
 double ShareAt(const TrafficSeries& series, const DateTriple& day) {
   const DateTriple first = series.points().front().first;
@@ -152,7 +133,9 @@ std::vector<TimeTick> TimeTicks(const TrafficSeries& series) {
   std::vector<TimeTick> ticks;
   if (points.empty()) return ticks;
   const DateTriple first = points.front().first;
-  const DateTriple last = LastDay(series);
+  // The last point's first day: a mark in the days a last week runs on
+  // past the range would name a month the range does not reach.
+  const DateTriple last = points.back().first;
   if (series.step() == SeriesStep::kDay &&
       static_cast<int64_t>(points.size()) <= kMaxDayTicksRange) {
     const auto every = static_cast<size_t>(

@@ -66,7 +66,9 @@ TEST(TimeTicksTest, MarksFallOnCalendarBoundariesFewEnoughNotToCollide) {
     for (size_t i = 0; i < ticks.size(); ++i) {
       EXPECT_GE(ticks[i].at, 0) << context;
       EXPECT_LT(ticks[i].at, 1) << context;
-      if (i > 0) EXPECT_GT(ticks[i].at, ticks[i - 1].at) << context;
+      if (i > 0) {
+        EXPECT_GT(ticks[i].at, ticks[i - 1].at) << context;
+      }
     }
   }
 }
