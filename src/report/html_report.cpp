@@ -51,6 +51,7 @@ svg .axis-title, svg .legend text { fill: var(--fg); font-size: 13px; }
 svg .sent { fill: var(--sent); }
 svg .received { fill: var(--received); stroke: var(--ink); }
 svg .legend .received { stroke-width: 1; }
+svg .cut { fill: none; stroke: var(--bg); stroke-width: 3; }
 svg .fail-refused { fill: var(--fail-refused); stroke: var(--ink); }
 svg .fail-timeout { fill: var(--fail-timeout); stroke: var(--ink); }
 svg .fail-password { fill: var(--fail-password); stroke: var(--ink); }

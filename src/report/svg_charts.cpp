@@ -207,8 +207,11 @@ std::string SystemBarsSvg(const std::vector<SystemTotals>& systems, const System
   constexpr int kRow = 26;
   const int height = kTop + kRow * static_cast<int>(std::max<size_t>(ranked.size(), 1)) + 40;
   const double plotWidth = kWidth - kLeft - kRight;
+  // The named systems set the scale: the others of a busy day together can
+  // outweigh them many times, and would squeeze their bars to slivers.
+  const size_t named = std::min(ranked.size(), chart.count);
   double top = 0;
-  for (const Bar& r : ranked) top = std::max(top, r.sent + r.received);
+  for (size_t i = 0; i < named; ++i) top = std::max(top, ranked[i].sent + ranked[i].received);
   const double unit = UnitFor(top);
   const double step = top > 0 ? NiceStep(top, unit) : unit;
   const double scaleTop = top > 0 ? std::ceil(top / step) * step : step;
@@ -219,7 +222,9 @@ std::string SystemBarsSvg(const std::vector<SystemTotals>& systems, const System
                     id + "-desc\">";
   svg += "<title id=\"" + id + "-title\">" + EscapeHtml(chart.title) + "</title>";
   svg += "<desc id=\"" + id +
-         "-desc\">One bar per system, bytes sent then bytes received, longest first.";
+         "-desc\">One bar per system, bytes sent then bytes received, longest first" +
+         (ranked.size() > named ? "; the others together last, cut at the edge when longer" : "") +
+         ".";
   for (const Bar& r : ranked) {
     // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
     // a string literal followed by a temporary.
@@ -244,8 +249,15 @@ std::string SystemBarsSvg(const std::vector<SystemTotals>& systems, const System
   for (size_t i = 0; i < ranked.size(); ++i) {
     const Bar& r = ranked[i];
     const double y = kTop + kRow * static_cast<double>(i) + 4;
-    const double sentWidth = r.sent / scaleTop * plotWidth;
-    const double receivedWidth = r.received / scaleTop * plotWidth;
+    double sentWidth = r.sent / scaleTop * plotWidth;
+    double receivedWidth = r.received / scaleTop * plotWidth;
+    // A bar past the scale is cut at the edge, in proportion, and marked so.
+    const bool cut = sentWidth + receivedWidth > plotWidth;
+    if (cut) {
+      const double shrink = plotWidth / (sentWidth + receivedWidth);
+      sentWidth *= shrink;
+      receivedWidth *= shrink;
+    }
     svg += "<g>" + Tip(r.name, r.sentBytes, r.receivedBytes);
     svg += "<text class=\"label\" x=\"" + Number(kLeft - 8) + "\" y=\"" + Number(y + 13) +
            "\" text-anchor=\"end\">" + r.name + "</text>";
@@ -256,6 +268,11 @@ std::string SystemBarsSvg(const std::vector<SystemTotals>& systems, const System
     if (receivedWidth > 0) {
       svg += "<rect class=\"received\" x=\"" + Number(kLeft + sentWidth) + "\" y=\"" + Number(y) +
              "\" width=\"" + Number(receivedWidth) + "\" height=\"18\" stroke-width=\"0.6\"/>";
+    }
+    if (cut) {
+      const double end = kLeft + plotWidth;
+      svg += "<path class=\"cut\" d=\"M" + Number(end - 14) + " " + Number(y - 2) + "l6 22M" +
+             Number(end - 8) + " " + Number(y - 2) + "l6 22\"/>";
     }
     // The bar's own figure, exact enough that no traffic reads as none.
     svg += "<text class=\"label\" x=\"" + Number(kLeft + sentWidth + receivedWidth + 6) +

@@ -221,6 +221,16 @@ TEST_F(HtmlTest, OneDayChartsItsSystems) {
   // 1:1/1 to 1:1/3 together: 6,000 bytes sent and 144 received.
   EXPECT_NE(day.find("<g><title>3 others: sent 5.85 K, received 144 b</title>"), std::string::npos)
       << day;
+  EXPECT_EQ(day.find("class=\"cut\""), std::string::npos);
+  // Others that outweigh the busiest: the scale stays the named systems',
+  // the others' bar is cut at the edge and says its whole figure.
+  std::vector<SystemTotals> even;
+  for (int i = 1; i <= 60; ++i) even.push_back(System(("2:2/" + std::to_string(i)).c_str(), 1024));
+  StoreDay("1/7/97", even);
+  const std::string busy = Section(Page({"1/7/97", "1/7/97"}), "traffic");
+  EXPECT_EQ(Count(busy, "class=\"cut\""), 1u);
+  EXPECT_NE(busy.find(">40.00 K</text></g>"), std::string::npos) << busy;
+  EXPECT_TRUE(std::regex_search(busy, std::regex(">1 K</text>")));  // the axis of 1 K bars
   // Few systems: each its own bar, no others.
   StoreDay("1/6/97", {System("1:1/1", 10), System("1:1/2", 20)});
   const std::string few = Section(Page({"1/6/97", "1/6/97"}), "traffic");
