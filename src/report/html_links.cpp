@@ -52,10 +52,13 @@ int64_t DaysSinceSeen(const SystemLinks& links, const DateTriple& end) {
 std::vector<size_t> LinksInTroubleOrder(const ReportModel& model) {
   std::vector<size_t> order(model.systems.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  const auto quiet = [&model](size_t i) {
+  // Counted once per system, not per comparison: a hub has thousands.
+  std::vector<int64_t> quietDays(model.systems.size());
+  for (size_t i = 0; i < quietDays.size(); ++i) {
     const int64_t days = DaysSinceSeen(model.links[i], model.end);
-    return days < 0 ? INT64_MAX : days;
-  };
+    quietDays[i] = days < 0 ? INT64_MAX : days;
+  }
+  const auto quiet = [&quietDays](size_t i) { return quietDays[i]; };
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     const LinkSums& sa = model.links[a].sums;
     const LinkSums& sb = model.links[b].sums;
