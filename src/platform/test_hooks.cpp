@@ -43,9 +43,15 @@ TestHooks::TestHooks(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock) {
     }
   }
   if (const char* today = std::getenv("LUMATRAK_TODAY")) {
+    // "yyyy-mm-dd", or "yyyy-mm-dd hh:mm" for a time of day too.
     CalendarDate date{};
-    if (std::sscanf(today, "%d-%d-%d", &date.year, &date.month, &date.day) == 3) {
+    int hour = 0;
+    int minute = 0;
+    const int read =
+        std::sscanf(today, "%d-%d-%d %d:%d", &date.year, &date.month, &date.day, &hour, &minute);
+    if (read == 3 || read == 5) {
       fixed_clock_ = std::make_unique<FixedClock>(date);
+      fixed_clock_->SetTimeOfDay(hour, minute);
     }
   }
   if (const char* step = std::getenv("LUMATRAK_CLOCK_STEP_MS")) {

@@ -9,23 +9,22 @@
 namespace lumatrak {
 namespace {
 
-using chart::kInk;
 using chart::kWidth;
 using chart::Number;
 
 struct Reason {
   const char* name;
-  const char* fill;
+  const char* fill;  // a class of the page's style, for its colour scheme
   uint64_t LinkSums::*count;
 };
 
 // Bottom to top; fills that differ in lightness, so the stack reads in
 // black and white too.
 constexpr Reason kReasons[] = {
-    {"refused or unreachable", "#1f3f66", &LinkSums::failedRefused},
-    {"timed out", "#e69f00", &LinkSums::failedTimedOut},
-    {"password", "#a9c8e8", &LinkSums::failedPassword},
-    {"other", "#6b6b6b", &LinkSums::failedOther},
+    {"refused or unreachable", "fail-refused", &LinkSums::failedRefused},
+    {"timed out", "fail-timeout", &LinkSums::failedTimedOut},
+    {"password", "fail-password", &LinkSums::failedPassword},
+    {"other", "fail-other", &LinkSums::failedOther},
 };
 
 uint64_t Failed(const LinkSums& sums) {
@@ -37,9 +36,8 @@ uint64_t Failed(const LinkSums& sums) {
 std::string Legend(int x, int y) {
   std::string svg = "<g class=\"legend\">";
   for (const Reason& reason : kReasons) {
-    svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-           "\" width=\"14\" height=\"14\" fill=\"" + reason.fill + "\" stroke=\"" + kInk +
-           "\" stroke-width=\"0.6\"/>";
+    svg += "<rect class=\"" + std::string(reason.fill) + "\" x=\"" + std::to_string(x) + "\" y=\"" +
+           std::to_string(y) + "\" width=\"14\" height=\"14\" stroke-width=\"0.6\"/>";
     svg += "<text x=\"" + std::to_string(x + 20) + "\" y=\"" + std::to_string(y + 12) + "\">" +
            reason.name + "</text>";
     x += 40 + 7 * static_cast<int>(std::char_traits<char>::length(reason.name));
@@ -92,7 +90,6 @@ std::string FailureChartSvg(const TrafficSeries& series) {
 
   const double slot = points.empty() ? plotWidth : plotWidth / static_cast<double>(points.size());
   const double barWidth = std::max(slot * 0.8, 0.5);
-  const size_t labelEvery = std::max<size_t>(1, (points.size() + 7) / 8);
   for (size_t i = 0; i < points.size(); ++i) {
     const TrafficPoint& p = points[i];
     const std::string label = chart::PointLabel(p, series.step());
@@ -108,20 +105,19 @@ std::string FailureChartSvg(const TrafficSeries& series) {
         tip += ", " + std::to_string(count) + " " + reason.name;
         const double h = static_cast<double>(count) / scaleTop * plotHeight;
         y -= h;
-        bars += "<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" +
-                Number(barWidth) + "\" height=\"" + Number(h) + "\" fill=\"" + reason.fill +
-                "\" stroke=\"" + kInk + "\" stroke-width=\"" + (barWidth > 3 ? "0.6" : "0.2") +
-                "\"/>";
+        bars += "<rect class=\"" + std::string(reason.fill) + "\" x=\"" + Number(x) + "\" y=\"" +
+                Number(y) + "\" width=\"" + Number(barWidth) + "\" height=\"" + Number(h) +
+                "\" stroke-width=\"" + (barWidth > 3 ? "0.6" : "0.2") + "\"/>";
       }
       svg += "<g><title>" + tip + "</title>" + bars + "</g>";
     }
-    if (i % labelEvery == 0) {
-      const double cx = kLeft + slot * (static_cast<double>(i) + 0.5);
-      svg += "<line class=\"axis\" x1=\"" + Number(cx) + "\" x2=\"" + Number(cx) + "\" y1=\"" +
-             Number(axisY) + "\" y2=\"" + Number(axisY + 5) + "\"/>";
-      svg += "<text class=\"tick\" x=\"" + Number(cx) + "\" y=\"" + Number(axisY + 20) +
-             "\" text-anchor=\"middle\">" + label + "</text>";
-    }
+  }
+  for (const chart::TimeTick& tick : chart::TimeTicks(series)) {
+    const double cx = kLeft + plotWidth * tick.at;
+    svg += "<line class=\"axis\" x1=\"" + Number(cx) + "\" x2=\"" + Number(cx) + "\" y1=\"" +
+           Number(axisY) + "\" y2=\"" + Number(axisY + 5) + "\"/>";
+    svg += "<text class=\"tick\" x=\"" + Number(cx) + "\" y=\"" + Number(axisY + 20) +
+           "\" text-anchor=\"middle\">" + tick.label + "</text>";
   }
   svg += "<line class=\"axis\" x1=\"" + Number(kLeft) + "\" x2=\"" + Number(kWidth - kRight) +
          "\" y1=\"" + Number(axisY) + "\" y2=\"" + Number(axisY) + "\"/>";

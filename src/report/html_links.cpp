@@ -5,17 +5,12 @@
 
 #include "report/calendar.h"
 #include "report/failure_chart.h"
-#include "report/format.h"
+#include "report/scaled_units.h"
 #include "report/svg_charts.h"
 #include "store/node_address.h"
 
 namespace lumatrak {
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  const size_t start = text.find_first_not_of(' ');
-  return start == std::string::npos ? text : text.substr(start);
-}
 
 std::string Cell(const std::string& text) { return "<td>" + EscapeHtml(text) + "</td>"; }
 
@@ -38,7 +33,7 @@ std::string EffectiveRate(const SystemTotals& system, const LinkSums& sums) {
   const double bytes = std::max(0.0, Real6ToDouble(system.bytesSent)) +
                        std::max(0.0, Real6ToDouble(system.bytesReceived));
   const auto rate = static_cast<int64_t>(bytes / static_cast<double>(sums.secondsOnline));
-  return Trimmed(FormatBytes(Real6::FromInteger(rate))) + "/s";
+  return FormatScaledBytes(static_cast<uint64_t>(std::max<int64_t>(rate, 0))) + "/s";
 }
 
 // The share of the known sessions that failed, for ordering.
@@ -57,10 +52,13 @@ int64_t DaysSinceSeen(const SystemLinks& links, const DateTriple& end) {
 std::vector<size_t> LinksInTroubleOrder(const ReportModel& model) {
   std::vector<size_t> order(model.systems.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  const auto quiet = [&model](size_t i) {
+  // Counted once per system, not per comparison: a hub has thousands.
+  std::vector<int64_t> quietDays(model.systems.size());
+  for (size_t i = 0; i < quietDays.size(); ++i) {
     const int64_t days = DaysSinceSeen(model.links[i], model.end);
-    return days < 0 ? INT64_MAX : days;
-  };
+    quietDays[i] = days < 0 ? INT64_MAX : days;
+  }
+  const auto quiet = [&quietDays](size_t i) { return quietDays[i]; };
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     const LinkSums& sa = model.links[a].sums;
     const LinkSums& sb = model.links[b].sums;
@@ -103,7 +101,7 @@ std::string LinksSectionHtml(const ReportModel& model) {
             Count(sessions, s.sessionsOutOk) + Count(sessions, s.sessionsOutFailed) +
             Count(sessions, s.callsUnanswered) + Count(files, s.filesSent) +
             Count(files, s.filesReceived) +
-            Cell(s.Knows(LinkFigures::kOnline) ? FormatDuration(s.secondsOnline) : "") +
+            Cell(s.Knows(LinkFigures::kOnline) ? FormatDaysDuration(s.secondsOnline) : "") +
             Cell(EffectiveRate(model.systems[i], s)) +
             Cell(days < 0 ? "not in range" : IsoDateText(links.lastSeen)) +
             Cell(days < 0 ? "" : std::to_string(days));

@@ -37,9 +37,12 @@ void RunReport(Platform& platform, Settings& settings, const AddressFilters& fil
   // emptied and the screen is not cleared.
   if (model.anyStored) WriteTextReport(platform, settings, model);
   if (html) {
-    WriteHtmlReport(
-        platform.fs, settings.extra.htmlFile, model,
-        settings.separateTimes == "NO" ? ReportLayout::kCombined : ReportLayout::kSeparate);
+    HtmlPageOptions page;
+    page.layout =
+        settings.separateTimes == "NO" ? ReportLayout::kCombined : ReportLayout::kSeparate;
+    page.title = settings.extra.title;
+    page.made = platform.clock.Now();
+    WriteHtmlReport(platform.fs, settings.extra.htmlFile, model, page);
   }
 }
 

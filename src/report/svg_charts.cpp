@@ -5,41 +5,36 @@
 #include <cstdio>
 
 #include "report/chart_parts.h"
-#include "report/format.h"
+#include "report/scaled_units.h"
 #include "store/node_address.h"
 
 namespace lumatrak {
 namespace {
 
-constexpr char kSentFill[] = "#1f3f66";
-constexpr char kReceivedFill[] = "#a9c8e8";
 using chart::AxisTitle;
-using chart::kInk;
 using chart::kWidth;
 using chart::NiceStep;
 using chart::Number;
 using chart::PointLabel;
 using chart::StepNoun;
 using chart::UnitFor;
-constexpr double kKilo = 1024.0;
-constexpr double kMega = 1048576.0;
-
-std::string Trimmed(const std::string& text) {
-  const size_t start = text.find_first_not_of(' ');
-  return start == std::string::npos ? text : text.substr(start);
-}
 
 std::string Legend(int x, int y) {
   std::string svg = "<g class=\"legend\">";
-  svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-         "\" width=\"14\" height=\"14\" fill=\"" + kSentFill + "\"/>";
+  svg += "<rect class=\"sent\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+         "\" width=\"14\" height=\"14\"/>";
   svg +=
       "<text x=\"" + std::to_string(x + 20) + "\" y=\"" + std::to_string(y + 12) + "\">Sent</text>";
-  svg += "<rect x=\"" + std::to_string(x + 80) + "\" y=\"" + std::to_string(y) +
-         "\" width=\"14\" height=\"14\" fill=\"" + kReceivedFill + "\" stroke=\"" + kInk + "\"/>";
+  svg += "<rect class=\"received\" x=\"" + std::to_string(x + 80) + "\" y=\"" + std::to_string(y) +
+         "\" width=\"14\" height=\"14\"/>";
   svg += "<text x=\"" + std::to_string(x + 100) + "\" y=\"" + std::to_string(y + 12) +
          "\">Received</text></g>";
   return svg;
+}
+
+std::string Tip(const std::string& what, const Real6& sent, const Real6& received) {
+  return "<title>" + what + ": sent " + FormatScaledBytes(sent) + ", received " +
+         FormatScaledBytes(received) + "</title>";
 }
 
 }  // namespace
@@ -53,8 +48,7 @@ double Real6ToDouble(const Real6& value) {
 
 std::string AxisBytes(double bytes, double unit) {
   if (bytes == 0) return "0";
-  const char* suffix = unit == kMega ? "M" : unit == kKilo ? "K" : "b";
-  return Number(bytes / unit) + suffix;
+  return Number(bytes / unit) + " " + chart::UnitName(unit);
 }
 
 std::string EscapeHtml(const std::string& text) {
@@ -113,7 +107,7 @@ std::string TrafficChartSvg(const TrafficSeries& series) {
       (points.empty() ? ""
                       : ", from " + PointLabel(points.front(), series.step()) + " to " +
                             PointLabel(points.back(), series.step())) +
-      ". The table below gives each system's figures.</desc>";
+      ". The tables below give the figures.</desc>";
   svg += Legend(kLeft, 10);
   svg += "<text class=\"axis-title\" x=\"" + std::to_string(kWidth - kRight) +
          "\" y=\"22\" text-anchor=\"end\">Sent above, received below, per " + noun + "</text>";
@@ -132,34 +126,32 @@ std::string TrafficChartSvg(const TrafficSeries& series) {
 
   const double slot = points.empty() ? plotWidth : plotWidth / static_cast<double>(points.size());
   const double barWidth = std::max(slot * 0.8, 0.5);
-  const size_t labelEvery = std::max<size_t>(1, (points.size() + 7) / 8);
+  const char* outline = barWidth > 3 ? "0.6" : "0.2";
   for (size_t i = 0; i < points.size(); ++i) {
     const TrafficPoint& p = points[i];
     const double x = kLeft + slot * static_cast<double>(i) + (slot - barWidth) / 2;
     const double sent = std::max(0.0, Real6ToDouble(p.bytesSent.Value()));
     const double received = std::max(0.0, Real6ToDouble(p.bytesReceived.Value()));
-    const std::string label = PointLabel(p, series.step());
-    svg += "<g><title>" + label + ": sent " + Trimmed(FormatBytes(p.bytesSent.Value())) +
-           ", received " + Trimmed(FormatBytes(p.bytesReceived.Value())) + "</title>";
+    svg += "<g>" + Tip(PointLabel(p, series.step()), p.bytesSent.Value(), p.bytesReceived.Value());
     if (sent > 0) {
       const double h = sent / scaleTop * half;
-      svg += "<rect x=\"" + Number(x) + "\" y=\"" + Number(axisY - h) + "\" width=\"" +
-             Number(barWidth) + "\" height=\"" + Number(h) + "\" fill=\"" + kSentFill + "\"/>";
+      svg += "<rect class=\"sent\" x=\"" + Number(x) + "\" y=\"" + Number(axisY - h) +
+             "\" width=\"" + Number(barWidth) + "\" height=\"" + Number(h) + "\"/>";
     }
     if (received > 0) {
       const double h = received / scaleTop * half;
-      svg += "<rect x=\"" + Number(x) + "\" y=\"" + Number(axisY) + "\" width=\"" +
-             Number(barWidth) + "\" height=\"" + Number(h) + "\" fill=\"" + kReceivedFill +
-             "\" stroke=\"" + kInk + "\" stroke-width=\"" + (barWidth > 3 ? "0.6" : "0.2") + "\"/>";
+      svg += "<rect class=\"received\" x=\"" + Number(x) + "\" y=\"" + Number(axisY) +
+             "\" width=\"" + Number(barWidth) + "\" height=\"" + Number(h) + "\" stroke-width=\"" +
+             outline + "\"/>";
     }
     svg += "</g>";
-    if (i % labelEvery == 0) {
-      const double cx = kLeft + slot * (static_cast<double>(i) + 0.5);
-      svg += "<line class=\"axis\" x1=\"" + Number(cx) + "\" x2=\"" + Number(cx) + "\" y1=\"" +
-             Number(kHeight - kBottom) + "\" y2=\"" + Number(kHeight - kBottom + 5) + "\"/>";
-      svg += "<text class=\"tick\" x=\"" + Number(cx) + "\" y=\"" + Number(kHeight - kBottom + 20) +
-             "\" text-anchor=\"middle\">" + label + "</text>";
-    }
+  }
+  for (const chart::TimeTick& tick : chart::TimeTicks(series)) {
+    const double cx = kLeft + plotWidth * tick.at;
+    svg += "<line class=\"axis\" x1=\"" + Number(cx) + "\" x2=\"" + Number(cx) + "\" y1=\"" +
+           Number(kHeight - kBottom) + "\" y2=\"" + Number(kHeight - kBottom + 5) + "\"/>";
+    svg += "<text class=\"tick\" x=\"" + Number(cx) + "\" y=\"" + Number(kHeight - kBottom + 20) +
+           "\" text-anchor=\"middle\">" + tick.label + "</text>";
   }
   svg += "<line class=\"axis\" x1=\"" + Number(kLeft) + "\" x2=\"" + Number(kWidth - kRight) +
          "\" y1=\"" + Number(axisY) + "\" y2=\"" + Number(axisY) + "\"/>";
@@ -171,22 +163,43 @@ std::string TrafficChartSvg(const TrafficSeries& series) {
   return svg;
 }
 
-std::string TopSystemsSvg(const std::vector<SystemTotals>& systems, size_t count) {
-  struct Ranked {
-    const SystemTotals* system;
+std::string SystemBarsSvg(const std::vector<SystemTotals>& systems, const SystemBarsChart& chart) {
+  struct Bar {
+    std::string name;
+    Real6 sentBytes;
+    Real6 receivedBytes;
     double sent;
     double received;
   };
-  std::vector<Ranked> ranked;
+  std::vector<Bar> bars;
+  bars.reserve(systems.size());
   for (const SystemTotals& s : systems) {
-    ranked.push_back({&s, std::max(0.0, Real6ToDouble(s.bytesSent)),
-                      std::max(0.0, Real6ToDouble(s.bytesReceived))});
+    bars.push_back({"", s.bytesSent, s.bytesReceived, std::max(0.0, Real6ToDouble(s.bytesSent)),
+                    std::max(0.0, Real6ToDouble(s.bytesReceived))});
   }
+  std::vector<size_t> order(systems.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   // Most traffic first; equal traffic in address order, as the list is.
-  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-    return a.sent + a.received > b.sent + b.received;
+  std::stable_sort(order.begin(), order.end(), [&bars](size_t a, size_t b) {
+    return bars[a].sent + bars[a].received > bars[b].sent + bars[b].received;
   });
-  if (ranked.size() > count) ranked.resize(count);
+  std::vector<Bar> ranked;
+  for (size_t i = 0; i < order.size() && i < chart.count; ++i) {
+    Bar bar = bars[order[i]];
+    bar.name = FormatNodeAddress(systems[order[i]].address);
+    ranked.push_back(bar);
+  }
+  if (chart.others && order.size() > chart.count) {
+    Bar rest{std::to_string(order.size() - chart.count) + " others", Real6(), Real6(), 0, 0};
+    for (size_t i = chart.count; i < order.size(); ++i) {
+      const Bar& bar = bars[order[i]];
+      rest.sentBytes = AddReal6(rest.sentBytes, bar.sentBytes);
+      rest.receivedBytes = AddReal6(rest.receivedBytes, bar.receivedBytes);
+    }
+    rest.sent = std::max(0.0, Real6ToDouble(rest.sentBytes));
+    rest.received = std::max(0.0, Real6ToDouble(rest.receivedBytes));
+    ranked.push_back(rest);
+  }
 
   constexpr int kLeft = 170;
   constexpr int kRight = 110;
@@ -194,29 +207,33 @@ std::string TopSystemsSvg(const std::vector<SystemTotals>& systems, size_t count
   constexpr int kRow = 26;
   const int height = kTop + kRow * static_cast<int>(std::max<size_t>(ranked.size(), 1)) + 40;
   const double plotWidth = kWidth - kLeft - kRight;
+  // The named systems set the scale: the others of a busy day together can
+  // outweigh them many times, and would squeeze their bars to slivers.
+  const size_t named = std::min(ranked.size(), chart.count);
   double top = 0;
-  for (const Ranked& r : ranked) top = std::max(top, r.sent + r.received);
+  for (size_t i = 0; i < named; ++i) top = std::max(top, ranked[i].sent + ranked[i].received);
   const double unit = UnitFor(top);
   const double step = top > 0 ? NiceStep(top, unit) : unit;
   const double scaleTop = top > 0 ? std::ceil(top / step) * step : step;
 
+  const std::string& id = chart.id;
   std::string svg = "<svg class=\"chart\" viewBox=\"0 0 " + std::to_string(kWidth) + " " +
-                    std::to_string(height) +
-                    "\" role=\"img\" aria-labelledby=\"top-title top-desc\">";
-  svg += "<title id=\"top-title\">The " + std::to_string(ranked.size()) +
-         " systems with the most traffic</title>";
-  svg +=
-      "<desc id=\"top-desc\">One bar per system, bytes sent then bytes received, longest "
-      "first.";
-  for (const Ranked& r : ranked) {
+                    std::to_string(height) + "\" role=\"img\" aria-labelledby=\"" + id + "-title " +
+                    id + "-desc\">";
+  svg += "<title id=\"" + id + "-title\">" + EscapeHtml(chart.title) + "</title>";
+  svg += "<desc id=\"" + id +
+         "-desc\">One bar per system, bytes sent then bytes received, longest first" +
+         (ranked.size() > named ? "; the others together last, cut at the edge when longer" : "") +
+         ".";
+  for (const Bar& r : ranked) {
     // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
     // a string literal followed by a temporary.
     svg += ' ';
-    svg += FormatNodeAddress(r.system->address);
+    svg += r.name;
     svg += ": sent ";
-    svg += Trimmed(FormatBytes(r.system->bytesSent));
+    svg += FormatScaledBytes(r.sentBytes);
     svg += ", received ";
-    svg += Trimmed(FormatBytes(r.system->bytesReceived));
+    svg += FormatScaledBytes(r.receivedBytes);
     svg += '.';
   }
   svg += "</desc>";
@@ -230,27 +247,37 @@ std::string TopSystemsSvg(const std::vector<SystemTotals>& systems, size_t count
            "\" text-anchor=\"middle\">" + AxisBytes(tick, unit) + "</text>";
   }
   for (size_t i = 0; i < ranked.size(); ++i) {
-    const Ranked& r = ranked[i];
+    const Bar& r = ranked[i];
     const double y = kTop + kRow * static_cast<double>(i) + 4;
-    const double sentWidth = r.sent / scaleTop * plotWidth;
-    const double receivedWidth = r.received / scaleTop * plotWidth;
-    const std::string address = FormatNodeAddress(r.system->address);
-    svg += "<g><title>" + address + ": sent " + Trimmed(FormatBytes(r.system->bytesSent)) +
-           ", received " + Trimmed(FormatBytes(r.system->bytesReceived)) + "</title>";
+    double sentWidth = r.sent / scaleTop * plotWidth;
+    double receivedWidth = r.received / scaleTop * plotWidth;
+    // A bar past the scale is cut at the edge, in proportion, and marked so.
+    const bool cut = sentWidth + receivedWidth > plotWidth;
+    if (cut) {
+      const double shrink = plotWidth / (sentWidth + receivedWidth);
+      sentWidth *= shrink;
+      receivedWidth *= shrink;
+    }
+    svg += "<g>" + Tip(r.name, r.sentBytes, r.receivedBytes);
     svg += "<text class=\"label\" x=\"" + Number(kLeft - 8) + "\" y=\"" + Number(y + 13) +
-           "\" text-anchor=\"end\">" + address + "</text>";
+           "\" text-anchor=\"end\">" + r.name + "</text>";
     if (sentWidth > 0) {
-      svg += "<rect x=\"" + Number(kLeft) + "\" y=\"" + Number(y) + "\" width=\"" +
-             Number(sentWidth) + "\" height=\"18\" fill=\"" + kSentFill + "\"/>";
+      svg += "<rect class=\"sent\" x=\"" + Number(kLeft) + "\" y=\"" + Number(y) + "\" width=\"" +
+             Number(sentWidth) + "\" height=\"18\"/>";
     }
     if (receivedWidth > 0) {
-      svg += "<rect x=\"" + Number(kLeft + sentWidth) + "\" y=\"" + Number(y) + "\" width=\"" +
-             Number(receivedWidth) + "\" height=\"18\" fill=\"" + kReceivedFill + "\" stroke=\"" +
-             kInk + "\" stroke-width=\"0.6\"/>";
+      svg += "<rect class=\"received\" x=\"" + Number(kLeft + sentWidth) + "\" y=\"" + Number(y) +
+             "\" width=\"" + Number(receivedWidth) + "\" height=\"18\" stroke-width=\"0.6\"/>";
     }
+    if (cut) {
+      const double end = kLeft + plotWidth;
+      svg += "<path class=\"cut\" d=\"M" + Number(end - 14) + " " + Number(y - 2) + "l6 22M" +
+             Number(end - 8) + " " + Number(y - 2) + "l6 22\"/>";
+    }
+    // The bar's own figure, exact enough that no traffic reads as none.
     svg += "<text class=\"label\" x=\"" + Number(kLeft + sentWidth + receivedWidth + 6) +
-           "\" y=\"" + Number(y + 13) + "\">" + AxisBytes(r.sent + r.received, unit) +
-           "</text></g>";
+           "\" y=\"" + Number(y + 13) + "\">" +
+           FormatScaledBytes(AddReal6(r.sentBytes, r.receivedBytes)) + "</text></g>";
   }
   svg += "<line class=\"axis\" x1=\"" + Number(kLeft) + "\" x2=\"" + Number(kLeft) + "\" y1=\"" +
          Number(kTop) + "\" y2=\"" + Number(bottom) + "\"/>";

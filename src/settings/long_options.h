@@ -54,6 +54,11 @@ inline constexpr LongOption kLongOptions[] = {
      "also write the whole store's figures per link (bytes, seconds, sessions, calls, files, "
      "last seen) as a Prometheus textfile, after the harvest and whatever the range "
      "(--prometheus=- : standard output; NONE: off)"},
+    {"title",
+     LongOptionKind::kValue,
+     {},
+     "--title=TEXT",
+     "name the web page: TEXT (the node's name and address, say) heads it before the range"},
     {"sessions",
      LongOptionKind::kFlag,
      {},

@@ -264,6 +264,10 @@ bool ApplyLongOption(std::string_view argument, Settings& settings) {
     settings.extra.sessions = true;
     return true;
   }
+  if (name == "title") {
+    settings.extra.title = std::string(value);
+    return true;
+  }
   // The report's other outputs.
   std::string* const file = name == "csv"          ? &settings.extra.csvFile
                             : name == "html"       ? &settings.extra.htmlFile

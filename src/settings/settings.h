@@ -31,6 +31,8 @@ struct LongSettings {
   // --prometheus=FILE: the whole store's figures per link for monitoring,
   // written in every run that harvests, whatever the range.
   std::string prometheusFile = "NONE";
+  // --title=TEXT: the page's name (the node's, say), as typed; "" for none.
+  std::string title;
   // --sessions: the table of sessions, calls and files after the text report.
   bool sessions = false;
   // --check and --list look at the store instead of harvesting and reporting.

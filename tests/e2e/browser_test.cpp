@@ -130,11 +130,13 @@ TEST_F(BrowserTest, ExamplePageLoadsAloneShowsEverySystemAndIsPictured) {
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
-TEST_F(BrowserTest, OneDayRange) {
+TEST_F(BrowserTest, OneDayRangeChartsTheDaysSystems) {
   StoreExample();
   const std::string dom = (Report({"1/5/97", "1/5/97"}), LoadedDom("page.html"));
   EXPECT_EQ(SystemRows(dom), 2u) << dom;
-  EXPECT_NE(dom.find("<title>1997-01-05: sent 1.50M, received 2.05M</title>"), std::string::npos);
+  EXPECT_NE(dom.find("<title>2:502/123: sent 1.50 M, received 2.00 M</title>"), std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find("<h1>Lumatrak: 1997-01-05</h1>"), std::string::npos);
 }
 
 TEST_F(BrowserTest, TenYearRangeShowsMonths) {
@@ -143,6 +145,12 @@ TEST_F(BrowserTest, TenYearRangeShowsMonths) {
   EXPECT_EQ(SystemRows(dom), 50u);
   EXPECT_NE(dom.find("per month"), std::string::npos);
   EXPECT_EQ(Count(dom, std::regex("<g><title>19[0-9][0-9]-[0-9][0-9]: sent")), 120u);
+  // Marked on years, not on months.
+  EXPECT_EQ(Count(dom, std::regex("text-anchor=\"middle\">19[0-9][0-9]-[0-9][0-9]<")), 0u);
+  EXPECT_EQ(Count(dom, std::regex("text-anchor=\"middle\">19[0-9][0-9]<")), 10u);
+  // Ten year rows, 120 month rows, ten busiest days.
+  EXPECT_NE(dom.find("<h2 id=\"years\">"), std::string::npos);
+  EXPECT_EQ(Count(dom, std::regex("<th scope=\"row\">19[0-9][0-9]-[0-9][0-9]</th>")), 120u);
 }
 
 TEST_F(BrowserTest, LinksTableAndFailedSessionsChart) {
@@ -167,7 +175,7 @@ TEST_F(BrowserTest, LinksTableAndFailedSessionsChart) {
   ASSERT_NE(links, std::string::npos) << dom;
   EXPECT_LT(dom.find("<th scope=\"row\">2:502/123</th>", links),
             dom.find("<th scope=\"row\">1:234/56.7</th>", links));
-  EXPECT_NE(dom.find("<td>10b/s</td><td>1997-01-05</td><td>26</td>"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("<td>10 b/s</td><td>1997-01-05</td><td>26</td>"), std::string::npos) << dom;
   EXPECT_NE(dom.find("<title>1997-01-05: 3 failed, 2 refused or unreachable, 1 timed out</title>"),
             std::string::npos);
 }

@@ -20,6 +20,8 @@ class Workspace : public OutputsDirectory {
   RunResult RunWithOutputs(std::map<std::string, std::string> env = {}) {
     RunOptions options;
     options.env = std::move(env);
+    // One time of making for every run, so the pages compare whole.
+    options.env["LUMATRAK_TODAY"] = "1997-06-01 12:00";
     return Run({"--csv=out.csv", "--html=Out.html", "-Rrep.txt", "-S-", "1/5/97", "1/31/97"},
                options);
   }

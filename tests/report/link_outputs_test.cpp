@@ -168,14 +168,14 @@ TEST(HtmlLinksTest, ThePageShowsTheLinksTableAndTheFailuresByReason) {
   model.series = TrafficSeries(model.start, model.end);
   model.series.AddDay({3, 2, 94}, Real6(), Real6(), model.links[1].sums);
   model.systems[1].bytesSent = Real6::FromInteger(3723 * 2000);
-  const std::string page = HtmlPage(model, ReportLayout::kCombined);
+  const std::string page = HtmlPage(model, HtmlPageOptions());
   EXPECT_NE(page.find("<h2 id=\"links\">Links</h2>"), std::string::npos);
   // Quiet first: 2:502/123 was last seen on 3/20, eleven days before the end.
   const std::string expectedRow =
       "<tr><th scope=\"row\">2:502/123</th><td></td><td></td><td></td><td></td><td></td>"
       "<td>2</td><td>0</td><td></td><td></td><td>1994-03-20</td><td>11</td></tr>";
   EXPECT_NE(page.find(expectedRow), std::string::npos) << page;
-  EXPECT_NE(page.find("<td>01:02:03</td><td>2000b/s</td><td>1994-03-31</td><td>0</td>"),
+  EXPECT_NE(page.find("<td>01:02:03</td><td>1.95 K/s</td><td>1994-03-31</td><td>0</td>"),
             std::string::npos);
   EXPECT_NE(page.find("<td>not in range</td>"), std::string::npos);
   EXPECT_NE(page.find("<title id=\"failed-title\">Failed sessions per day by reason</title>"),
@@ -188,9 +188,33 @@ TEST(HtmlLinksTest, WithoutSessionFiguresThePageSaysSoInPlaceOfTheChart) {
   model.links[1].sums = LinkSums();
   model.linkTotals = model.links[2].sums;
   model.series = TrafficSeries(model.start, model.end);
-  const std::string page = HtmlPage(model, ReportLayout::kCombined);
+  const std::string page = HtmlPage(model, HtmlPageOptions());
   EXPECT_EQ(page.find("failed-title"), std::string::npos);
   EXPECT_NE(page.find("id=\"no-sessions\""), std::string::npos);
+}
+
+// The systems table gives the sessions beside the traffic, blank for the
+// systems whose days did not tell them, and the totals of those known.
+TEST(HtmlLinksTest, TheSystemsTableGivesTheSessionsWhereKnown) {
+  ReportModel model = SmallModel();
+  model.series = TrafficSeries(model.start, model.end);
+  const std::string page = HtmlPage(model, HtmlPageOptions());
+  const size_t from = page.find("id=\"systems\"");
+  const std::string systems = page.substr(from, page.find("</section>", from) - from);
+  EXPECT_NE(systems.find("<th scope=\"col\">Sessions OK</th><th scope=\"col\">Sessions "
+                         "failed</th>"),
+            std::string::npos);
+  // binkd's day: 3 in and 2 out ended OK, 1 in failed.
+  EXPECT_NE(systems.find("1:234/56.7</th><td>0 b</td><td>0 b</td><td>00:00:00</td><td>5</td>"
+                         "<td>1</td></tr>"),
+            std::string::npos)
+      << systems;
+  EXPECT_NE(systems.find("2:502/123</th><td>0 b</td><td>0 b</td><td>00:00:00</td><td></td>"
+                         "<td></td></tr>"),
+            std::string::npos);
+  EXPECT_NE(systems.find("Totals</th><td>0 b</td><td>0 b</td><td>00:00:00</td><td>5</td>"
+                         "<td>1</td></tr>"),
+            std::string::npos);
 }
 
 TEST(HtmlLinksTest, FiguresNotReadMakeNoLinksSection) {
