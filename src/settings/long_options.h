@@ -41,6 +41,12 @@ inline constexpr LongOption kLongOptions[] = {
      "--csv=FILE",
      "also write the stored days of the range as CSV, one row per day and system (--csv=- : "
      "standard output; NONE: off)"},
+    {"json",
+     LongOptionKind::kValue,
+     {},
+     "--json=FILE",
+     "also write the range as one JSON document: the totals, each system and each day and "
+     "system, every figure exact (--json=- : standard output; NONE: off)"},
     {"html",
      LongOptionKind::kValue,
      {},
@@ -57,7 +63,8 @@ inline constexpr LongOption kLongOptions[] = {
     {"range", LongOptionKind::kValue, kRangeValues, "--range=NAME",
      "report on a range counted from today, in place of two dates: yesterday, last-week "
      "(Monday to Sunday), last-month, this-month (the 1st to today), last-year or this-year "
-     "(January 1 to today); the names of -R, -P, --csv and --html may then hold %Y, %m and %d "
+     "(January 1 to today); the names of -R, -P, --csv, --json and --html may then hold %Y, %m and "
+     "%d "
      "of the range's start (%% for %)"},
     {"check",
      LongOptionKind::kFlag,
