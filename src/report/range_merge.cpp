@@ -54,6 +54,7 @@ void RangeMerge::BeginDay(const DateTriple& date) {
   daySent_ = ExactByteSum();
   dayReceived_ = ExactByteSum();
   dayLinks_ = LinkSums();
+  dayPasses_ = false;
   rowOpen_ = false;
 }
 
@@ -93,12 +94,14 @@ void RangeMerge::Merge(const uint8_t* records, const LinkFigures* figures, size_
   ExactByteSum daySent = daySent_;
   ExactByteSum dayReceived = dayReceived_;
   uint64_t signBits = 0;
+  bool anyPasses = false;
   const uint8_t* record = records;
   for (size_t i = 0; i < count; ++i, record += kDayRecordSize) {
     const uint64_t key = AddressKey(record);
     const uint32_t slot = SlotOf(key);
     HotSums& hot = hot_[slot];
     const bool passes = (hot.keyAndPasses & kPassesBit) != 0;
+    anyPasses |= passes;
     const uint8_t* sent = record + kBytesSentOffset;
     const uint8_t* received = record + kBytesReceivedOffset;
     const uint64_t sentBits = RealBits(sent);
@@ -154,6 +157,7 @@ void RangeMerge::Merge(const uint8_t* records, const LinkFigures* figures, size_
   }
   daySent_ = daySent;
   dayReceived_ = dayReceived;
+  dayPasses_ = dayPasses_ || anyPasses;
   if ((signBits >> 47 & 1) != 0) anySignBit_ = true;
 }
 
@@ -308,7 +312,7 @@ void RangeMerge::EmitRow() {
 
 void RangeMerge::EndDay() {
   if (rows_ != nullptr) EmitRow();
-  days_({date_, daySent_.Value(), dayReceived_.Value(), dayLinks_});
+  days_({date_, daySent_.Value(), dayReceived_.Value(), dayLinks_, dayPasses_});
   // New systems are few after the first days; ordering them in costs a
   // sort, so it waits until they are a sixteenth of all.
   if ((hot_.size() - ordered_) * 16 > hot_.size()) Reorder();

@@ -34,6 +34,7 @@ class RangeMerge : public StoredDayVisitor {
     Real6 bytesSent;
     Real6 bytesReceived;
     LinkSums links;  // when the walk reads them
+    bool passes;     // whether a record of the day is of a system that passes
   };
   using DayTarget = std::function<void(const DayTraffic&)>;
 
@@ -137,6 +138,7 @@ class RangeMerge : public StoredDayVisitor {
   ExactByteSum daySent_;
   ExactByteSum dayReceived_;
   LinkSums dayLinks_;
+  bool dayPasses_ = false;
 
   // The current row: one system's records of the current day.
   bool rowOpen_ = false;

@@ -23,10 +23,20 @@ ReportModel EmptyModel(const DateTriple& start, const DateTriple& end) {
   return model;
 }
 
-RangeMerge::DayTarget IntoSeries(TrafficSeries& series) {
-  return [&series](const RangeMerge::DayTraffic& day) {
-    series.AddDay(day.date, day.bytesSent, day.bytesReceived, day.links);
-  };
+// A walked day into the chart's series and, when a system that passes has
+// a record on it, the model's days.
+void AddDay(ReportModel& model, const RangeMerge::DayTraffic& day) {
+  model.series.AddDay(day.date, day.bytesSent, day.bytesReceived, day.links);
+  if (!day.passes) return;
+  DayTotals& totals = model.days.emplace_back();
+  totals.date = day.date;
+  totals.bytesSent.Add(day.bytesSent);
+  totals.bytesReceived.Add(day.bytesReceived);
+  totals.links = day.links;
+}
+
+RangeMerge::DayTarget IntoModel(ReportModel& model) {
+  return [&model](const RangeMerge::DayTraffic& day) { AddDay(model, day); };
 }
 
 // A source for one walk; null when the figures are not wanted.
@@ -67,7 +77,7 @@ ReportModel BuildReportModel(FileSystem& fs, const DateTriple& start, const Date
                                        nullptr, links);
   }
   ReportModel model = EmptyModel(start, end);
-  RangeMerge merge(filters, IntoSeries(model.series), rows);
+  RangeMerge merge(filters, IntoModel(model), rows);
   WalkStoredRange(fs, start, end, merge, MakeSource(links).get());
   TakeSystems(merge, static_cast<bool>(links), model);
   return model;
@@ -78,7 +88,7 @@ ReportModel BuildReportModelInTwoHalves(FileSystem& fs, const DateTriple& start,
                                         const DateTriple& secondHalf, bool* redone,
                                         const LinkSourceMaker& links) {
   ReportModel model = EmptyModel(start, end);
-  RangeMerge first(filters, IntoSeries(model.series), nullptr);
+  RangeMerge first(filters, IntoModel(model), nullptr);
   // The second half's days reach the series only once the first half's
   // have: a chart point may cover days of both.
   std::vector<RangeMerge::DayTraffic> laterDays;
@@ -105,9 +115,7 @@ ReportModel BuildReportModelInTwoHalves(FileSystem& fs, const DateTriple& start,
   secondWalk.join();
   if (secondFailure) std::rethrow_exception(secondFailure);
   if (first.TryAppend(second)) {
-    for (const RangeMerge::DayTraffic& day : laterDays) {
-      model.series.AddDay(day.date, day.bytesSent, day.bytesReceived, day.links);
-    }
+    for (const RangeMerge::DayTraffic& day : laterDays) AddDay(model, day);
   } else {
     WalkStoredRange(fs, secondHalf, end, first, MakeSource(links).get());
     if (redone != nullptr) *redone = true;

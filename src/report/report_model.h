@@ -7,6 +7,7 @@
 
 #include "filters/address_filters.h"
 #include "platform/file_system.h"
+#include "report/day_totals.h"
 #include "report/link_sums.h"
 #include "report/range_walk.h"
 #include "report/traffic_series.h"
@@ -47,6 +48,9 @@ struct ReportModel {
   std::vector<SystemTotals> systems;  // those that pass, in address order
   ReportTotals totals;
   TrafficSeries series;  // the bytes of the systems that pass, per step
+  // Each walked day that holds a record of a system that passes, in date
+  // order: a few thousand over decades, so every model keeps them.
+  std::vector<DayTotals> days;
   // Whether the link figures were read; only then are `links` and
   // `linkTotals` filled, and the series' points carry them too.
   bool linksRead = false;

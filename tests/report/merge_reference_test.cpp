@@ -458,6 +458,16 @@ TEST(MergeReferenceTest, TwoHalvesMergeExactlyAsOneWalk) {
             << context << i;
         EXPECT_EQ(a.links, b.links) << context << i;
       }
+      ASSERT_EQ(halves.days.size(), oneWalk.days.size()) << context;
+      for (size_t i = 0; i < halves.days.size(); ++i) {
+        const DayTotals& a = halves.days[i];
+        const DayTotals& b = oneWalk.days[i];
+        EXPECT_EQ(a.date, b.date) << context << i;
+        EXPECT_EQ(CompareReal6(a.bytesSent.Value(), b.bytesSent.Value()), 0) << context << i;
+        EXPECT_EQ(CompareReal6(a.bytesReceived.Value(), b.bytesReceived.Value()), 0)
+            << context << i;
+        EXPECT_EQ(a.links, b.links) << context << i;
+      }
     }
   }
   // Both ways of putting the halves together were taken, many times.
