@@ -12,6 +12,7 @@
 #include "report/report_model.h"
 #include "report/report_range.h"
 #include "report/stored_link_source.h"
+#include "report/summary_report.h"
 #include "report/text_report.h"
 
 namespace lumatrak {
@@ -55,10 +56,11 @@ void RunReport(Platform& platform, Settings& settings, const AddressFilters& fil
   if (json) rows.Add(*json);
   // The plain text report never opens the companion files.
   const bool html = settings.extra.htmlFile != "NONE";
+  const bool summary = settings.extra.summaryFile != "NONE";
   OnceWarnings warnings(err);
   const Warn warn = [&warnings](const std::string& line) { warnings(line); };
   LinkSourceMaker links;
-  if (csv || json || html || settings.extra.sessions) {
+  if (csv || json || html || summary || settings.extra.sessions) {
     links = [&platform, &warn] { return MakeStoredLinkSource(platform.fs, warn); };
   }
   const ReportModel model = BuildReportModel(platform.fs, settings.startDate, settings.endDate,
@@ -73,6 +75,7 @@ void RunReport(Platform& platform, Settings& settings, const AddressFilters& fil
         platform.fs, settings.extra.htmlFile, model,
         settings.separateTimes == "NO" ? ReportLayout::kCombined : ReportLayout::kSeparate);
   }
+  if (summary) WriteSummary(platform.fs, settings.extra.summaryFile, model);
 }
 
 }  // namespace lumatrak

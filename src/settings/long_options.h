@@ -47,6 +47,13 @@ inline constexpr LongOption kLongOptions[] = {
      "--json=FILE",
      "also write the range as one JSON document: the totals, each system and each day and "
      "system, every figure exact (--json=- : standard output; NONE: off)"},
+    {"summary",
+     LongOptionKind::kValue,
+     {},
+     "--summary=FILE",
+     "also write the range in a few lines for the terminal: sent, received, total and sessions "
+     "per year, per month, per day of a range of up to 62 days, and the ten busiest days "
+     "(--summary=- : standard output; NONE: off)"},
     {"html",
      LongOptionKind::kValue,
      {},
@@ -63,7 +70,8 @@ inline constexpr LongOption kLongOptions[] = {
     {"range", LongOptionKind::kValue, kRangeValues, "--range=NAME",
      "report on a range counted from today, in place of two dates: yesterday, last-week "
      "(Monday to Sunday), last-month, this-month (the 1st to today), last-year or this-year "
-     "(January 1 to today); the names of -R, -P, --csv, --json and --html may then hold %Y, %m and "
+     "(January 1 to today); the names of -R, -P, --csv, --json, --html and --summary may then hold "
+     "%Y, %m and "
      "%d "
      "of the range's start (%% for %)"},
     {"check",

@@ -56,7 +56,7 @@ void ExpandOutputNames(Settings& settings, const CalendarDate& start) {
   const std::pair<std::string*, const char*> names[] = {
       {&settings.reportFile, "-R"},          {&settings.secondReportFile, "-P"},
       {&settings.extra.csvFile, "--csv="},   {&settings.extra.htmlFile, "--html="},
-      {&settings.extra.jsonFile, "--json="},
+      {&settings.extra.jsonFile, "--json="}, {&settings.extra.summaryFile, "--summary="},
   };
   for (const auto& [name, option] : names) {
     if (*name == "NONE") continue;
@@ -268,10 +268,11 @@ bool ApplyLongOption(std::string_view argument, Settings& settings) {
     return true;
   }
   // The report's other outputs.
-  std::string* const file = name == "csv"    ? &settings.extra.csvFile
-                            : name == "html" ? &settings.extra.htmlFile
-                            : name == "json" ? &settings.extra.jsonFile
-                                             : nullptr;
+  std::string* const file = name == "csv"       ? &settings.extra.csvFile
+                            : name == "html"    ? &settings.extra.htmlFile
+                            : name == "json"    ? &settings.extra.jsonFile
+                            : name == "summary" ? &settings.extra.summaryFile
+                                                : nullptr;
   if (file != nullptr) *file = value == "-" ? std::string() : FileSettingValue(value);
   // --help and --version are answered before the settings are read.
   return true;

@@ -26,9 +26,10 @@ struct LongSettings {
   std::vector<std::string> logs;
   // --log-format=auto|classic|binkd
   LogFormatChoice logFormat = LogFormatChoice::kRecognise;
-  std::string csvFile = "NONE";   // --csv=FILE: the stored days as CSV
-  std::string htmlFile = "NONE";  // --html=FILE: the report as a web page
-  std::string jsonFile = "NONE";  // --json=FILE: the range as a JSON document
+  std::string csvFile = "NONE";      // --csv=FILE: the stored days as CSV
+  std::string htmlFile = "NONE";     // --html=FILE: the report as a web page
+  std::string jsonFile = "NONE";     // --json=FILE: the range as a JSON document
+  std::string summaryFile = "NONE";  // --summary=FILE: the range in a few lines
   // --sessions: the table of sessions, calls and files after the text report.
   bool sessions = false;
   // --check and --list look at the store instead of harvesting and reporting.
@@ -84,8 +85,8 @@ void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settin
 // Applies one "--name=value" or "--name" argument; returns false, changing
 // nothing, for a name it does not know. A known option without the "=VALUE"
 // it needs, with a value when it takes none, or with a value not among its
-// own throws UsageError. --csv, --json and --html take a file name; "-"
-// and "" mean standard output.
+// own throws UsageError. --csv, --json, --html and --summary take a file
+// name; "-" and "" mean standard output.
 bool ApplyLongOption(std::string_view argument, Settings& settings);
 
 // A file setting's value as stored: the typed text, or "NONE" when it reads
