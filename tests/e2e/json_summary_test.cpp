@@ -1,8 +1,12 @@
 // The JSON document read back by Python's json module: it is well-formed
 // (json.tool takes it), its days are the CSV's rows of the same run, and
 // its days, systems and totals sum to one another and to the text report.
+// And the summary of generated years, against the CSV of the same run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -228,6 +232,55 @@ TEST_F(JsonE2eTest, CsvAndJsonBothOnStandardOutputStopBeforeAnything) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("--csv=- and --json=-"), std::string::npos) << r.err;
   EXPECT_FALSE(Exists("LMTRK94.IDX"));  // nothing harvested
+}
+
+// --- the summary -----------------------------------------------------
+
+TEST_F(OutputsE2eTest, SummaryOfGeneratedYearsFitsTheTerminalAndFindsTheBusiestDays) {
+  WriteWholeFile(Path("gen.log"), GenerateLog({.seed = 11}, 3u << 20));
+  std::vector<std::string> args = {"-Lgen.log", "-S-", "--summary=-", "--csv=years.csv"};
+  args.insert(args.end(), kWholeRange.begin(), kWholeRange.end());
+  const RunResult r = RunBinary(LUMATRAK_BINARY, args, OptionsIn(dir_));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream summary(r.out);
+  for (std::string line; std::getline(summary, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    lines.push_back(line);
+  }
+  // The CSV's bytes per day, whole numbers here.
+  std::map<std::string, int64_t> bytes;
+  std::istringstream csv(Read("years.csv"));
+  std::string row;
+  std::getline(csv, row);  // the header
+  while (std::getline(csv, row)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(row);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    bytes[fields[0]] += std::stoll(fields[2]) + std::stoll(fields[3]);
+  }
+  ASSERT_GT(bytes.size(), 1000u);
+  int64_t most = 0;
+  for (const auto& [date, total] : bytes) most = std::max(most, total);
+  size_t at = 0;
+  while (at < lines.size() && lines[at].rfind("Busiest day ", 0) != 0) ++at;
+  ASSERT_EQ(lines.size(), at + 11) << r.out;  // the ten busiest days end it
+  int64_t previous = most;
+  for (size_t i = at + 1; i < lines.size(); ++i) {
+    const int64_t total = bytes.at(lines[i].substr(0, 10));
+    EXPECT_LE(total, previous) << lines[i];
+    previous = total;
+  }
+  EXPECT_EQ(bytes.at(lines[at + 1].substr(0, 10)), most);
+  // A line per year of the range, 1990 to 1999, and per month.
+  EXPECT_EQ(lines[0], "Lumatrak summary: 1990-01-01 to 1999-12-31");
+  EXPECT_EQ(lines[4].substr(0, 4), "1990");
+  EXPECT_EQ(lines[13].substr(0, 4), "1999");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.size() > 7 && line[4] == '-' && line[7] == ' ';
+                          }),
+            120);
 }
 
 }  // namespace
