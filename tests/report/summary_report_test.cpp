@@ -80,16 +80,17 @@ TEST_F(SummaryTest, AShortRangeEveryDayListedAndTheBusiestDays) {
       "1 K = 1,024 bytes; M, G and T are further steps of 1,024.",
       "",
       "Year                  Sent      Received         Total   Sessions  Failed",
-      "1997                1.50 G        1.05 M        1.50 G",
+      // A period knows the sessions when one of its days does.
+      "1997                1.50 G        1.05 M        1.50 G          7       3",
       "",
       "Day                   Sent      Received         Total   Sessions  Failed",
-      "1997-01-05        768.87 K        1.05 M        1.81 M",
+      "1997-01-05        768.87 K        1.05 M        1.80 M",
       "1997-01-06               -             -             -",
       "1997-01-07          1.50 G        1.00 K        1.50 G          7       3",
       "",
       "Busiest day           Sent      Received         Total   Sessions  Failed",
       "1997-01-07          1.50 G        1.00 K        1.50 G          7       3",
-      "1997-01-05        768.87 K        1.05 M        1.81 M",
+      "1997-01-05        768.87 K        1.05 M        1.80 M",
   };
   EXPECT_EQ(Summary({"1/5/97", "1/7/97"}), expected);
 }
@@ -129,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionsCase{"SixtyThreeDays", "1/1/96", "3/3/96", 1, 3, 0, "1996"},
                       SectionsCase{"LeapFebruary", "2/1/96", "2/29/96", 1, 0, 29, "1996"},
                       SectionsCase{"AcrossAYear", "12/31/98", "1/1/99", 2, 2, 2, "1998"},
-                      SectionsCase{"AcrossTheCentury", "12/20/98", "1/10/02", 5, 50, 0, "1998"},
-                      SectionsCase{"FifteenYears", "1/1/90", "12/31/04", 15, 180, 0, "1990"}),
+                      SectionsCase{"AcrossTheCentury", "12/20/98", "1/10/02", 5, 38, 0, "1998"},
+                      SectionsCase{"FifteenYears", "1/1/91", "12/31/05", 15, 180, 0, "1991"}),
     [](const ::testing::TestParamInfo<SectionsCase>& info) { return info.param.name; });
 
 TEST_F(SummaryTest, EveryLineFitsEightyColumnsWithTheWidestFigures) {
