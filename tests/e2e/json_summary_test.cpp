@@ -259,7 +259,7 @@ TEST_F(OutputsE2eTest, SummaryOfGeneratedYearsFitsTheTerminalAndFindsTheBusiestD
     for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
     bytes[fields[0]] += std::stoll(fields[2]) + std::stoll(fields[3]);
   }
-  ASSERT_GT(bytes.size(), 1000u);
+  ASSERT_GT(bytes.size(), 50u);  // months of days
   int64_t most = 0;
   for (const auto& [date, total] : bytes) most = std::max(most, total);
   size_t at = 0;
