@@ -76,7 +76,9 @@ parallelism() {
   }; } 2>&1)
   awk -v t="$times" 'BEGIN { split(t, f, " "); printf "%.2f", (f[2] + f[3]) / f[1] }'
 }
-supports() { "$lumatrak" --help | grep -q -- "--$1="; }
+# grep reads the whole text: with -q it would stop at the match, and the
+# program's write into the closed pipe would fail the pipeline.
+supports() { "$lumatrak" --help | grep -- "--$1=" >/dev/null; }
 active=()
 for c in "${contenders[@]}"; do
   if [[ $c != cat && $c != text ]] && ! supports "$c"; then continue; fi

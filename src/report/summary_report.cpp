@@ -1,6 +1,7 @@
 #include "report/summary_report.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,16 +67,24 @@ std::string FiguresLine(const std::string& label, const DayTotals* totals) {
 std::string YearLabel(const DateTriple& date) { return IsoDateText(date).substr(0, 4); }
 std::string MonthLabel(const DateTriple& date) { return IsoDateText(date).substr(0, 7); }
 
-bool SameMonth(const DateTriple& a, const DateTriple& b) {
-  return a.year == b.year && a.month == b.month;
+// Keys in walk order (walk years only grow along a range).
+int64_t YearKey(const DateTriple& d) { return d.year; }
+int64_t MonthKey(const DateTriple& d) { return int64_t{d.year} * 100 + d.month; }
+int64_t DayKey(const DateTriple& d) { return MonthKey(d) * 100 + d.day; }
+
+// The totals among `periods` (in walk order) of the period with this key,
+// moving `next` past it and any before it; null when none has it. Periods
+// the lines pass over (a stored 2/31 of a hostile index) are skipped, so
+// they cannot hold up the ones after them.
+const DayTotals* Take(const std::vector<DayTotals>& periods, size_t& next, int64_t key,
+                      int64_t (*keyOf)(const DateTriple&)) {
+  while (next < periods.size() && keyOf(periods[next].date) < key) ++next;
+  if (next < periods.size() && keyOf(periods[next].date) == key) return &periods[next++];
+  return nullptr;
 }
 
-// The totals among `periods` (in walk order) whose date matches, moving
-// `next` past them; null when none does.
-template <typename Matches>
-const DayTotals* Take(const std::vector<DayTotals>& periods, size_t& next, Matches matches) {
-  if (next < periods.size() && matches(periods[next].date)) return &periods[next++];
-  return nullptr;
+bool IsCalendarDay(const DateTriple& d) {
+  return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= DaysInMonth(d.year, d.month);
 }
 
 void AppendSection(std::vector<std::string>& lines, const char* label) {
@@ -93,39 +102,38 @@ std::vector<std::string> SummaryLines(const ReportModel& model) {
   lines.push_back(std::string(kScaledUnitsNote) +
                   (model.anyStored ? "" : " Nothing is stored in this range."));
 
+  // The range's ends may lie off the calendar (3/0/94, 13/45/94), as the
+  // walk takes them: months are counted between the ends' months kept to
+  // 1 to 12, and days are listed only between two days of the calendar.
   AppendSection(lines, "Year");
   const std::vector<DayTotals> years = TotalsByYear(model.days);
   size_t next = 0;
   for (int year = start.year; year <= end.year; ++year) {
     const DateTriple first{1, 1, static_cast<uint16_t>(year)};
-    lines.push_back(FiguresLine(YearLabel(first), Take(years, next, [year](const DateTriple& d) {
-                                  return d.year == year;
-                                })));
+    lines.push_back(FiguresLine(YearLabel(first), Take(years, next, year, YearKey)));
   }
 
-  if (!SameMonth(start, end)) {
+  const auto clamped = [](uint16_t month) { return std::clamp<uint16_t>(month, 1, 12); };
+  const int64_t firstMonth = int64_t{start.year} * 12 + clamped(start.month) - 1;
+  const int64_t lastMonth = int64_t{end.year} * 12 + clamped(end.month) - 1;
+  if (lastMonth > firstMonth) {
     AppendSection(lines, "Month");
     const std::vector<DayTotals> months = TotalsByMonth(model.days);
     next = 0;
-    DateTriple month{start.month, 1, start.year};
-    while (true) {
-      lines.push_back(FiguresLine(
-          MonthLabel(month),
-          Take(months, next, [&month](const DateTriple& d) { return SameMonth(d, month); })));
-      if (SameMonth(month, end)) break;
-      month = month.month == 12 ? DateTriple{1, 1, static_cast<uint16_t>(month.year + 1)}
-                                : DateTriple{static_cast<uint16_t>(month.month + 1), 1, month.year};
+    for (int64_t m = firstMonth; m <= lastMonth; ++m) {
+      const DateTriple month{static_cast<uint16_t>(m % 12 + 1), 1, static_cast<uint16_t>(m / 12)};
+      lines.push_back(
+          FiguresLine(MonthLabel(month), Take(months, next, MonthKey(month), MonthKey)));
     }
   }
 
-  if (DaySerial(end) - DaySerial(start) < kMostDayLines) {
+  const int64_t span = DaySerial(end) - DaySerial(start);
+  if (IsCalendarDay(start) && IsCalendarDay(end) && span >= 0 && span < kMostDayLines) {
     AppendSection(lines, "Day");
     next = 0;
-    for (DateTriple day = start;; day = NextDay(day)) {
-      lines.push_back(
-          FiguresLine(IsoDateText(day),
-                      Take(model.days, next, [&day](const DateTriple& d) { return d == day; })));
-      if (day == end) break;
+    DateTriple day = start;
+    for (int64_t i = 0; i <= span; ++i, day = NextDay(day)) {
+      lines.push_back(FiguresLine(IsoDateText(day), Take(model.days, next, DayKey(day), DayKey)));
     }
   }
 

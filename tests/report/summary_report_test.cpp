@@ -134,6 +134,26 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionsCase{"FifteenYears", "1/1/91", "12/31/05", 15, 180, 0, "1991"}),
     [](const ::testing::TestParamInfo<SectionsCase>& info) { return info.param.name; });
 
+TEST_F(SummaryTest, EndsAndDaysOffTheCalendarNeitherHangNorHideLaterDays) {
+  StoreDay("2/31/97", {System("1:1/1", 5, 1, 5, 1)});  // no harvest stores it
+  StoreDay("3/1/97", {System("1:1/1", 7, 1, 0, 1)});
+  StoreDay("12/1/97", {System("1:1/1", 9, 1, 0, 1)});
+  std::vector<std::string> lines = Summary({"2/27/97", "3/2/97"});
+  EXPECT_EQ(Section(lines, "Day"),
+            (std::vector<std::string>{"1997-02-27               -             -             -",
+                                      "1997-02-28               -             -             -",
+                                      "1997-03-01             7 b           0 b           7 b",
+                                      "1997-03-02               -             -             -"}));
+  // The walk takes such ends as they are; the months run from the 3rd to
+  // the 12th, and no day is listed.
+  lines = Summary({"3/0/97", "13/45/97"});
+  const std::vector<std::string> months = Section(lines, "Month");
+  ASSERT_EQ(months.size(), 10u);
+  EXPECT_EQ(months.front().substr(0, 7), "1997-03");
+  EXPECT_EQ(months.back(), "1997-12                9 b           0 b           9 b");
+  EXPECT_TRUE(Section(lines, "Day").empty());
+}
+
 TEST_F(SummaryTest, EveryLineFitsEightyColumnsWithTheWidestFigures) {
   // Near the largest day a record holds, every day of a month, and more
   // sessions than any link makes.
