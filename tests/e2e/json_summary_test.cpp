@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -281,6 +282,69 @@ TEST_F(OutputsE2eTest, SummaryOfGeneratedYearsFitsTheTerminalAndFindsTheBusiestD
                             return line.size() > 7 && line[4] == '-' && line[7] == ' ';
                           }),
             120);
+}
+
+// --- faults ----------------------------------------------------------
+
+// Every file operation of a run that writes the JSON and the summary fails
+// in turn, at each of its calls: each file is then the previous one or the
+// new one, whole, and no temporary file is left.
+TEST(JsonSummaryFaultTest, EveryFaultLeavesEachFileWholeOldOrNew) {
+  constexpr char kOldJson[] = "{\"the previous\":\"export\"}\n";
+  constexpr char kOldSummary[] = "the previous summary\n";
+  const auto prepare = [&](OutputsDirectory& dir) {
+    dir.StoreExample();
+    dir.Write("OUT.JSON", kOldJson);
+    dir.Write("sum.txt", kOldSummary);
+  };
+  const auto run = [](OutputsDirectory& dir, std::map<std::string, std::string> env) {
+    RunOptions options;
+    options.env = std::move(env);
+    return dir.Run({"--json=out.json", "--summary=sum.txt", "-S-", "1/5/97", "1/31/97"}, options);
+  };
+  std::string newJson;
+  std::string newSummary;
+  {
+    OutputsDirectory clean;
+    prepare(clean);
+    ASSERT_EQ(run(clean, {}).exit_code, 0);
+    newJson = clean.Read("OUT.JSON");
+    newSummary = clean.Read("sum.txt");
+    ASSERT_NE(newJson, kOldJson);
+    ASSERT_NE(newSummary, kOldSummary);
+  }
+  int faultPoints = 0;
+  int keptOld = 0;
+  for (const char* op : {"open", "create", "read", "write", "seek", "fsync", "rename", "close"}) {
+    const int error = std::string(op) == "write" ? 28 : 5;
+    for (int k = 1;; ++k) {
+      ASSERT_LT(k, 500) << op << ": the run never completed";
+      const std::string context = std::string(op) + ":" + std::to_string(k);
+      OutputsDirectory dir;
+      prepare(dir);
+      const RunResult r = run(dir, {{"LUMATRAK_FAULT", context + ":" + std::to_string(error)},
+                                    {"LUMATRAK_FAULT_REPORT", dir.Path("fault.txt")}});
+      if (dir.Read("fault.txt") != "fired\n") {
+        EXPECT_EQ(r.exit_code, 0) << context << r.err;
+        break;
+      }
+      ++faultPoints;
+      const std::string json = dir.Read("OUT.JSON");
+      const std::string summary = dir.Read("sum.txt");
+      EXPECT_TRUE(json == kOldJson || json == newJson) << context << ": " << json.size();
+      EXPECT_TRUE(summary == kOldSummary || summary == newSummary) << context;
+      EXPECT_FALSE(dir.Exists("out.json")) << context;  // never a second spelling
+      for (const auto& entry : std::filesystem::directory_iterator(dir.Path("."))) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << context;
+      }
+      keptOld += json == kOldJson;
+      if (r.exit_code != 0) {
+        EXPECT_EQ(r.exit_code, error) << context;
+      }
+    }
+  }
+  EXPECT_GE(faultPoints, 10);
+  EXPECT_GE(keptOld, 4);
 }
 
 }  // namespace
