@@ -51,8 +51,8 @@ inline constexpr LongOption kLongOptions[] = {
      LongOptionKind::kValue,
      {},
      "--summary=FILE",
-     "also write the range in a few lines for the terminal: sent, received, total and sessions "
-     "per year, per month, per day of a range of up to 62 days, and the ten busiest days "
+     "also write the range in lines that fit a terminal: bytes sent, received and in total "
+     "and sessions per year, month, day (up to 62 days) and of the ten busiest days "
      "(--summary=- : standard output; NONE: off)"},
     {"html",
      LongOptionKind::kValue,
