@@ -70,10 +70,8 @@ inline constexpr LongOption kLongOptions[] = {
     {"range", LongOptionKind::kValue, kRangeValues, "--range=NAME",
      "report on a range counted from today, in place of two dates: yesterday, last-week "
      "(Monday to Sunday), last-month, this-month (the 1st to today), last-year or this-year "
-     "(January 1 to today); the names of -R, -P, --csv, --json, --html and --summary may then hold "
-     "%Y, %m and "
-     "%d "
-     "of the range's start (%% for %)"},
+     "(January 1 to today); the names of -R, -P, --csv, --json, --html and --summary may "
+     "then hold %Y, %m and %d of the range's start (%% for %)"},
     {"check",
      LongOptionKind::kFlag,
      {},
