@@ -2,7 +2,8 @@
 # Times the report over a generated hub's store (ten years, 336 stored days a
 # year, 1,000 systems a day out of 5,000) against `cat` of its day data files
 # to /dev/null, and the CSV, the HTML page, the JSON document and the summary
-# over the same range against the text report.
+# over the same range, and the Prometheus textfile of the whole store (the
+# same years), against the text report.
 #
 #   bench/report_throughput.sh [BUILD_DIR] [RUNS] [YEARS]
 #
@@ -56,7 +57,7 @@ peak_kb() {
 # The best of `runs` runs, the contenders taking turns so that none gets a
 # quieter moment of the machine than the others.
 declare -A best cpu
-contenders=(cat text csv html json summary)
+contenders=(cat text csv html json summary prometheus)
 run_one() {
   case $1 in
     cat) times_of sh -c 'cat LMTRK*.Dat >/dev/null' ;;
@@ -65,6 +66,8 @@ run_one() {
     html) times_of "$lumatrak" -S- --html=report.html "$first" "$last" ;;
     json) times_of "$lumatrak" -S- --json=report.json "$first" "$last" ;;
     summary) times_of "$lumatrak" -S- --summary=report.summary "$first" "$last" ;;
+    # No dates: a run that harvests (no log here) and writes the store's feed.
+    prometheus) times_of "$lumatrak" -S- --prometheus=report.prometheus ;;
   esac
 }
 # Two busy threads: 2.00 when both run at once, 1.00 when they take turns.
@@ -76,9 +79,10 @@ parallelism() {
   }; } 2>&1)
   awk -v t="$times" 'BEGIN { split(t, f, " "); printf "%.2f", (f[2] + f[3]) / f[1] }'
 }
-# grep reads the whole text: with -q it would stop at the match, and the
-# program's write into the closed pipe would fail the pipeline.
-supports() { "$lumatrak" --help | grep -- "--$1=" >/dev/null; }
+# Read whole first: grep -q stops at its match, and a program still writing
+# then dies of SIGPIPE, which pipefail would take for "not supported".
+help=$("$lumatrak" --help)
+supports() { [[ $help == *"--$1="* ]]; }
 active=()
 for c in "${contenders[@]}"; do
   if [[ $c != cat && $c != text ]] && ! supports "$c"; then continue; fi
@@ -118,6 +122,12 @@ for c in csv html json summary; do
     -v size="$(stat -c %s "$file")" -v kb="$(peak_kb "$lumatrak" -S- "--$c=$file" "$first" "$last")" \
     'BEGIN { printf "%-8s %.3f s (processor %.3f s), %.2f times the report, %d bytes, peak RSS %d KB\n", name, u / 1e6, p / 1e6, u / t, size, kb }'
 done
+if [[ -n "${best[prometheus]:-}" ]]; then
+  awk -v u="${best[prometheus]}" -v p="${cpu[prometheus]}" -v t="${best[text]}" \
+    -v size="$(stat -c %s report.prometheus)" \
+    -v kb="$(peak_kb "$lumatrak" -S- --prometheus=report.prometheus)" \
+    'BEGIN { printf "prometheus: %.3f s (processor %.3f s), %.2f times the report, %d bytes, peak RSS %d KB\n", u / 1e6, p / 1e6, u / t, size, kb }'
+fi
 if [[ -n "${floor:-}" ]]; then
   awk -v f="$floor" -v t="${best[text]}" -v c="${best[csv]}" \
     'BEGIN { printf "(writing the CSV'"'"'s bytes with cat and syncing them: %.3f s, %.2f times the report; the CSV takes %.2f times that)\n", f / 1e6, f / t, c / f }'

@@ -1,14 +1,13 @@
 #include "report/run_report.h"
 
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "report/csv_report.h"
 #include "report/day_row_fan_out.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
+#include "report/once_warnings.h"
 #include "report/report_model.h"
 #include "report/report_range.h"
 #include "report/stored_link_source.h"
@@ -16,26 +15,6 @@
 #include "report/text_report.h"
 
 namespace lumatrak {
-
-namespace {
-
-// Each warning once a run, though a long range is walked by two threads
-// that may both meet the same damaged file.
-class OnceWarnings {
- public:
-  explicit OnceWarnings(std::ostream& err) : err_(err) {}
-  void operator()(const std::string& line) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (said_.insert(line).second) err_ << "lumatrak: " << line << '\n' << std::flush;
-  }
-
- private:
-  std::ostream& err_;
-  std::mutex mutex_;
-  std::set<std::string> said_;
-};
-
-}  // namespace
 
 void RunReport(Platform& platform, Settings& settings, const AddressFilters& filters,
                std::ostream& err) {

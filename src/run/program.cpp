@@ -7,6 +7,7 @@
 #include "harvest/harvest_log.h"
 #include "platform/exit_codes.h"
 #include "platform/fatal_io_error.h"
+#include "report/prometheus_file.h"
 #include "report/run_report.h"
 #include "run/store_check_text.h"
 #include "run/store_listing.h"
@@ -57,6 +58,11 @@ int RunProgram(const std::vector<std::string>& args, Platform& platform, std::os
     // reads without the lock, as an index is only ever replaced whole.
     HarvestLog(platform, settings);
     RunReport(platform, settings, filters, err);
+    // The whole store, whatever the range: a monitoring feed is fresh after
+    // every harvest.
+    if (settings.extra.prometheusFile != "NONE") {
+      WritePrometheusFile(platform.fs, settings.extra.prometheusFile, err);
+    }
     return 0;
   } catch (const UsageError& e) {
     // One line, whatever the arguments quoted in it hold.

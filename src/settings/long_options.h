@@ -60,6 +60,13 @@ inline constexpr LongOption kLongOptions[] = {
      "--html=FILE",
      "also write the report as a web page with traffic charts, the links table and the failed "
      "sessions by reason (--html=- : standard output; NONE: off)"},
+    {"prometheus",
+     LongOptionKind::kValue,
+     {},
+     "--prometheus=FILE",
+     "also write the whole store's figures per link (bytes, seconds, sessions, calls, files, "
+     "last seen) as a Prometheus textfile, after the harvest and whatever the range "
+     "(--prometheus=- : standard output; NONE: off)"},
     {"sessions",
      LongOptionKind::kFlag,
      {},

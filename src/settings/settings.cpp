@@ -268,11 +268,12 @@ bool ApplyLongOption(std::string_view argument, Settings& settings) {
     return true;
   }
   // The report's other outputs.
-  std::string* const file = name == "csv"       ? &settings.extra.csvFile
-                            : name == "html"    ? &settings.extra.htmlFile
-                            : name == "json"    ? &settings.extra.jsonFile
-                            : name == "summary" ? &settings.extra.summaryFile
-                                                : nullptr;
+  std::string* const file = name == "csv"          ? &settings.extra.csvFile
+                            : name == "html"       ? &settings.extra.htmlFile
+                            : name == "json"       ? &settings.extra.jsonFile
+                            : name == "summary"    ? &settings.extra.summaryFile
+                            : name == "prometheus" ? &settings.extra.prometheusFile
+                                                   : nullptr;
   if (file != nullptr) *file = value == "-" ? std::string() : FileSettingValue(value);
   // --help and --version are answered before the settings are read.
   return true;

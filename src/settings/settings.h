@@ -30,6 +30,9 @@ struct LongSettings {
   std::string htmlFile = "NONE";     // --html=FILE: the report as a web page
   std::string jsonFile = "NONE";     // --json=FILE: the range as a JSON document
   std::string summaryFile = "NONE";  // --summary=FILE: the range in a few lines
+  // --prometheus=FILE: the whole store's figures per link for monitoring,
+  // written in every run that harvests, whatever the range.
+  std::string prometheusFile = "NONE";
   // --sessions: the table of sessions, calls and files after the text report.
   bool sessions = false;
   // --check and --list look at the store instead of harvesting and reporting.

@@ -148,6 +148,18 @@ TEST(DocumentationTest, EveryLongOptionIsDocumentedInBoth) {
   }
 }
 
+// The README's table of options has a row for each long option, spelt as
+// the command line takes it.
+TEST(DocumentationTest, EveryLongOptionHasARowInTheReadmesTable) {
+  const std::string table = Section(Readme(), "### Options", "#");
+  for (const LongOption& option : kLongOptions) {
+    const std::string name = option.name;
+    const std::string row =
+        option.kind == LongOptionKind::kValue ? "\n| `--" + name + "=" : "\n| `--" + name + "`";
+    EXPECT_NE(table.find(row), std::string::npos) << name;
+  }
+}
+
 // Each document gives exactly the program's codes, in its order, each with
 // the program's meaning (the README and the manual may say more after it).
 TEST(DocumentationTest, ReadmeAndManualGiveTheProgramsExitCodes) {

@@ -157,5 +157,50 @@ TEST_F(SyncOrderTest, IndexIsReplacedOnlyOnceWhatItNamesIsOnDisk) {
   EXPECT_GE(at94["FREQ.LST"], static_cast<long>(requests93.size() + requests94.size()));
 }
 
+// A collector that reads *.prom files must never see a part of one: the
+// feed is written under another name, synced, and renamed over the old.
+TEST_F(SyncOrderTest, MonitoringFeedIsRenamedIntoPlaceOnceSynced) {
+  const std::string strace = FindStrace();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  Write("MQ.LOG", kLog);
+  Write("lumatrak.prom", "old\n");
+  RunOptions options;
+  options.env["LUMATRAK_TODAY"] = "2024-06-01";
+  options.env["ASAN_OPTIONS"] = "detect_leaks=0";
+  options.directory = dir_.path();
+  const RunResult r = RunBinary(strace,
+                                {"-f", "-y", "-qq", "-s", "0", "-o", Path("trace.txt"), "-e",
+                                 "trace=/^(fsync|fdatasync|rename|renameat|renameat2|write|"
+                                 "writev|pwrite64|pwritev|pwritev2)$",
+                                 LUMATRAK_BINARY, "-S-", "--prometheus=lumatrak.prom"},
+                                options);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string directory = std::filesystem::canonical(dir_.path()).string();
+  std::map<std::string, long> written;
+  std::map<std::string, bool> unsynced;
+  int renames = 0;
+  bool directorySynced = false;
+  for (const Call& call : ParseTrace(Read("trace.txt"))) {
+    const std::string file = BaseName(call.path);
+    if (IsWrite(call.name)) {
+      written[file] += call.result;
+      unsynced[file] = true;
+    } else if (IsSync(call.name) && call.path == directory) {
+      directorySynced = renames > 0;
+    } else if (IsSync(call.name)) {
+      unsynced[file] = false;
+    } else if (call.name.starts_with("rename") && call.to == "lumatrak.prom") {
+      ++renames;
+      EXPECT_FALSE(call.from.ends_with(".prom")) << call.from;
+      EXPECT_TRUE(call.from.starts_with("lumatrak.prom.")) << call.from;
+      EXPECT_GT(written[call.from], 0) << call.from;
+      EXPECT_FALSE(unsynced[call.from]) << call.from << " is not synced before the rename";
+    }
+  }
+  EXPECT_EQ(renames, 1);
+  EXPECT_TRUE(directorySynced) << "the rename is not synced in the directory";
+  EXPECT_TRUE(Read("lumatrak.prom").starts_with("# HELP "));
+}
+
 }  // namespace
 }  // namespace lumatrak::testing

@@ -131,6 +131,7 @@ struct LongOptionCase {
   std::vector<std::string> args;
   std::string csv;
   std::string html;
+  std::string prometheus = "NONE";
 };
 
 TEST_F(SettingsTest, LongOptions) {
@@ -144,11 +145,18 @@ TEST_F(SettingsTest, LongOptions) {
       {{"--csv=none ", "--html=x=y.html"}, "none ", "x=y.html"},
       {{"-csv=b"}, "NONE", "NONE"},  // a letter option: C is none of the eight
       {{"--csv=" + std::string(300, 'c')}, std::string(300, 'c'), "NONE"},  // not cut
+      {{"--prometheus=/var/lib/node-exporter/lumatrak.prom"},
+       "NONE",
+       "NONE",
+       "/var/lib/node-exporter/lumatrak.prom"},
+      {{"--prometheus=-", "--csv=a.csv"}, "a.csv", "NONE", ""},
+      {{"--prometheus=a.prom", "--prometheus=None"}, "NONE", "NONE", "NONE"},
   };
   for (const LongOptionCase& c : cases) {
     const Settings s = Load(c.args);
     EXPECT_EQ(s.extra.csvFile, c.csv) << ::testing::PrintToString(c.args);
     EXPECT_EQ(s.extra.htmlFile, c.html) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(s.extra.prometheusFile, c.prometheus) << ::testing::PrintToString(c.args);
   }
 }
 
