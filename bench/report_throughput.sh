@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times the report over a generated hub's store (ten years, 336 stored days a
 # year, 1,000 systems a day out of 5,000) against `cat` of its day data files
-# to /dev/null, and the CSV and the HTML page over the same range, and the
-# Prometheus textfile of the whole store (the same years), against the text
-# report.
+# to /dev/null, and the CSV, the HTML page, the JSON document and the summary
+# over the same range, and the Prometheus textfile of the whole store (the
+# same years), against the text report.
 #
 #   bench/report_throughput.sh [BUILD_DIR] [RUNS] [YEARS]
 #
@@ -57,13 +57,15 @@ peak_kb() {
 # The best of `runs` runs, the contenders taking turns so that none gets a
 # quieter moment of the machine than the others.
 declare -A best cpu
-contenders=(cat text csv html prometheus)
+contenders=(cat text csv html json summary prometheus)
 run_one() {
   case $1 in
     cat) times_of sh -c 'cat LMTRK*.Dat >/dev/null' ;;
     text) times_of "$lumatrak" -S- -Rreport.txt "$first" "$last" ;;
     csv) times_of "$lumatrak" -S- --csv=report.csv "$first" "$last" ;;
     html) times_of "$lumatrak" -S- --html=report.html "$first" "$last" ;;
+    json) times_of "$lumatrak" -S- --json=report.json "$first" "$last" ;;
+    summary) times_of "$lumatrak" -S- --summary=report.summary "$first" "$last" ;;
     # No dates: a run that harvests (no log here) and writes the store's feed.
     prometheus) times_of "$lumatrak" -S- --prometheus=report.prometheus ;;
   esac
@@ -83,7 +85,7 @@ help=$("$lumatrak" --help)
 supports() { [[ $help == *"--$1="* ]]; }
 active=()
 for c in "${contenders[@]}"; do
-  if [[ $c == csv || $c == html || $c == prometheus ]] && ! supports "$c"; then continue; fi
+  if [[ $c != cat && $c != text ]] && ! supports "$c"; then continue; fi
   active+=("$c")
 done
 cat LMTRK*.Dat >/dev/null  # every timing starts from the page cache
@@ -104,14 +106,16 @@ printf "cat:     %.3f s\n" "$(awk -v u="${best[cat]}" 'BEGIN { print u / 1e6 }')
 awk -v u="${best[text]}" -v p="${cpu[text]}" -v c="${best[cat]}" \
   -v kb="$(peak_kb "$lumatrak" -S- -Rreport.txt "$first" "$last")" \
   'BEGIN { printf "report:  %.3f s (processor %.3f s), %.2f times cat, peak RSS %d KB\n", u / 1e6, p / 1e6, u / c, kb }'
-if [[ -f report.csv ]]; then
-  # What writing a file of the CSV's size and forcing it to the disk costs
-  # at least, whatever makes its bytes.
-  floor=$(for ((i = 0; i < runs; i++)); do
-    seconds_of sh -c 'cat report.csv >copy.csv && sync copy.csv'; echo; done | sort -n | head -1)
-  rm -f copy.csv
-fi
-for c in csv html; do
+# What writing a file of that size and forcing it to the disk costs at
+# least, whatever makes its bytes.
+write_floor() {
+  for ((i = 0; i < runs; i++)); do
+    seconds_of sh -c "cat $1 >copy.out && sync copy.out"; echo; done | sort -n | head -1
+  rm -f copy.out
+}
+[[ -f report.csv ]] && floor=$(write_floor report.csv)
+[[ -f report.json ]] && json_floor=$(write_floor report.json)
+for c in csv html json summary; do
   [[ -n "${best[$c]:-}" ]] || { echo "$c:     not supported by this binary"; continue; }
   file=report.$c
   awk -v name="$c:" -v u="${best[$c]}" -v p="${cpu[$c]}" -v t="${best[text]}" \
@@ -127,4 +131,8 @@ fi
 if [[ -n "${floor:-}" ]]; then
   awk -v f="$floor" -v t="${best[text]}" -v c="${best[csv]}" \
     'BEGIN { printf "(writing the CSV'"'"'s bytes with cat and syncing them: %.3f s, %.2f times the report; the CSV takes %.2f times that)\n", f / 1e6, f / t, c / f }'
+fi
+if [[ -n "${json_floor:-}" ]]; then
+  awk -v f="$json_floor" -v t="${best[text]}" -v c="${best[json]}" \
+    'BEGIN { printf "(writing the JSON'"'"'s bytes with cat and syncing them: %.3f s, %.2f times the report; the JSON takes %.2f times that)\n", f / 1e6, f / t, c / f }'
 fi

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "report/csv_report.h"
+#include "report/day_row_fan_out.h"
 #include "report/html_report.h"
+#include "report/json_report.h"
 #include "report/once_warnings.h"
 #include "report/report_model.h"
 #include "report/report_range.h"
 #include "report/stored_link_source.h"
+#include "report/summary_report.h"
 #include "report/text_report.h"
 
 namespace lumatrak {
@@ -22,17 +25,27 @@ void RunReport(Platform& platform, Settings& settings, const AddressFilters& fil
   // report and the page, as it is made first.
   std::optional<CsvReport> csv;
   if (settings.extra.csvFile != "NONE") csv.emplace(platform.fs, settings.extra.csvFile);
+  // The JSON's days stream the same way; its systems and totals end it.
+  std::optional<JsonReport> json;
+  if (settings.extra.jsonFile != "NONE") {
+    json.emplace(platform.fs, settings.extra.jsonFile, settings.startDate, settings.endDate);
+  }
+  DayRowFanOut rows;
+  if (csv) rows.Add(*csv);
+  if (json) rows.Add(*json);
   // The plain text report never opens the companion files.
   const bool html = settings.extra.htmlFile != "NONE";
+  const bool summary = settings.extra.summaryFile != "NONE";
   OnceWarnings warnings(err);
   const Warn warn = [&warnings](const std::string& line) { warnings(line); };
   LinkSourceMaker links;
-  if (csv || html || settings.extra.sessions) {
+  if (csv || json || html || summary || settings.extra.sessions) {
     links = [&platform, &warn] { return MakeStoredLinkSource(platform.fs, warn); };
   }
   const ReportModel model = BuildReportModel(platform.fs, settings.startDate, settings.endDate,
-                                             filters, csv ? &*csv : nullptr, links);
+                                             filters, rows.Target(), links);
   if (csv) csv->Finish();
+  if (json) json->Finish(model);
   // A range with nothing stored gets no text report: no file is created or
   // emptied and the screen is not cleared.
   if (model.anyStored) WriteTextReport(platform, settings, model);
@@ -44,6 +57,7 @@ void RunReport(Platform& platform, Settings& settings, const AddressFilters& fil
     page.made = platform.clock.Now();
     WriteHtmlReport(platform.fs, settings.extra.htmlFile, model, page);
   }
+  if (summary) WriteSummary(platform.fs, settings.extra.summaryFile, model);
 }
 
 }  // namespace lumatrak

@@ -41,6 +41,19 @@ inline constexpr LongOption kLongOptions[] = {
      "--csv=FILE",
      "also write the stored days of the range as CSV, one row per day and system (--csv=- : "
      "standard output; NONE: off)"},
+    {"json",
+     LongOptionKind::kValue,
+     {},
+     "--json=FILE",
+     "also write the range as one JSON document: the totals, each system and each day and "
+     "system, every figure exact (--json=- : standard output; NONE: off)"},
+    {"summary",
+     LongOptionKind::kValue,
+     {},
+     "--summary=FILE",
+     "also write the range in lines that fit a terminal: bytes sent, received and in total "
+     "and sessions per year, month, day (up to 62 days) and of the ten busiest days "
+     "(--summary=- : standard output; NONE: off)"},
     {"html",
      LongOptionKind::kValue,
      {},
@@ -69,8 +82,8 @@ inline constexpr LongOption kLongOptions[] = {
     {"range", LongOptionKind::kValue, kRangeValues, "--range=NAME",
      "report on a range counted from today, in place of two dates: yesterday, last-week "
      "(Monday to Sunday), last-month, this-month (the 1st to today), last-year or this-year "
-     "(January 1 to today); the names of -R, -P, --csv and --html may then hold %Y, %m and %d "
-     "of the range's start (%% for %)"},
+     "(January 1 to today); the names of -R, -P, --csv, --json, --html and --summary may "
+     "then hold %Y, %m and %d of the range's start (%% for %)"},
     {"check",
      LongOptionKind::kFlag,
      {},

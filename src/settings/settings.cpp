@@ -54,10 +54,9 @@ std::optional<DateArgument> ReadDateArgument(std::string argument, Clock& clock)
 // With --range, the output names may hold the range's start: %Y, %m, %d.
 void ExpandOutputNames(Settings& settings, const CalendarDate& start) {
   const std::pair<std::string*, const char*> names[] = {
-      {&settings.reportFile, "-R"},
-      {&settings.secondReportFile, "-P"},
-      {&settings.extra.csvFile, "--csv="},
-      {&settings.extra.htmlFile, "--html="},
+      {&settings.reportFile, "-R"},          {&settings.secondReportFile, "-P"},
+      {&settings.extra.csvFile, "--csv="},   {&settings.extra.htmlFile, "--html="},
+      {&settings.extra.jsonFile, "--json="}, {&settings.extra.summaryFile, "--summary="},
   };
   for (const auto& [name, option] : names) {
     if (*name == "NONE") continue;
@@ -220,6 +219,10 @@ void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settin
       *field = FileSettingValue(value);
     }
   }
+  // Both stream their rows during the walk: on one stream they would mix.
+  if (settings.extra.csvFile.empty() && settings.extra.jsonFile.empty()) {
+    throw UsageError("--csv=- and --json=- cannot both write to standard output");
+  }
   if (settings.extra.range.empty()) {
     SettleDates(start, end, settings);
     return;
@@ -271,6 +274,8 @@ bool ApplyLongOption(std::string_view argument, Settings& settings) {
   // The report's other outputs.
   std::string* const file = name == "csv"          ? &settings.extra.csvFile
                             : name == "html"       ? &settings.extra.htmlFile
+                            : name == "json"       ? &settings.extra.jsonFile
+                            : name == "summary"    ? &settings.extra.summaryFile
                             : name == "prometheus" ? &settings.extra.prometheusFile
                                                    : nullptr;
   if (file != nullptr) *file = value == "-" ? std::string() : FileSettingValue(value);

@@ -26,8 +26,10 @@ struct LongSettings {
   std::vector<std::string> logs;
   // --log-format=auto|classic|binkd
   LogFormatChoice logFormat = LogFormatChoice::kRecognise;
-  std::string csvFile = "NONE";   // --csv=FILE: the stored days as CSV
-  std::string htmlFile = "NONE";  // --html=FILE: the report as a web page
+  std::string csvFile = "NONE";      // --csv=FILE: the stored days as CSV
+  std::string htmlFile = "NONE";     // --html=FILE: the report as a web page
+  std::string jsonFile = "NONE";     // --json=FILE: the range as a JSON document
+  std::string summaryFile = "NONE";  // --summary=FILE: the range in a few lines
   // --prometheus=FILE: the whole store's figures per link for monitoring,
   // written in every run that harvests, whatever the range.
   std::string prometheusFile = "NONE";
@@ -81,14 +83,15 @@ void ReadConfigurationFile(FileSystem& fs, Settings& settings);
 // they always were; a long option the program does not take, a yyyy-mm-dd
 // that is no day of the calendar, a range of a hundred years or more,
 // --range with a date, and, with --range, an output name whose "%" is not
-// followed by Y, m, d or %, throw UsageError.
+// followed by Y, m, d or %, and --csv and --json both on standard output
+// throw UsageError.
 void ParseCommandLine(const std::vector<std::string>& args, Clock& clock, Settings& settings);
 
 // Applies one "--name=value" or "--name" argument; returns false, changing
 // nothing, for a name it does not know. A known option without the "=VALUE"
 // it needs, with a value when it takes none, or with a value not among its
-// own throws UsageError. --csv and --html take a file name; "-" and "" mean
-// standard output.
+// own throws UsageError. --csv, --json, --html and --summary take a file
+// name; "-" and "" mean standard output.
 bool ApplyLongOption(std::string_view argument, Settings& settings);
 
 // A file setting's value as stored: the typed text, or "NONE" when it reads

@@ -163,6 +163,10 @@ TEST_F(DateArgumentsTest, OutputNamesHoldTheRangesStartOnlyWithRange) {
   for (const char* bad : {"-Rreport-%y.txt", "-P50%", "--csv=%H.csv", "--html=%"}) {
     EXPECT_THROW(Parse({"--range=last-month", bad}), UsageError) << bad;
   }
+  const Settings s = Parse({"--range=last-month", "--json=%Y-%m.json", "--summary=-"});
+  EXPECT_EQ(s.extra.jsonFile, "2026-12.json");
+  EXPECT_EQ(s.extra.summaryFile, "");
+  EXPECT_THROW(Parse({"--range=last-month", "--summary=%q.txt"}), UsageError);
   // A name that the years would make longer than a setting holds.
   std::string many_years;
   for (int i = 0; i < 120; ++i) many_years += "%Y";

@@ -39,6 +39,8 @@ const SettingWay kSecondReportFile{"second report file", "-P", 3};
 const SettingWay kRequestLog{"request log", "-F", 8};
 const SettingWay kCsv{"CSV", "--csv=", 0};
 const SettingWay kHtml{"HTML page", "--html=", 0};
+const SettingWay kJson{"JSON", "--json=", 0};
+const SettingWay kSummary{"summary", "--summary=", 0};
 const SettingWay kPrometheus{"monitoring textfile", "--prometheus=", 0};
 const SettingWay kLogFile{"log", "-L", 1};
 const SettingWay kExclusiveList{"exclusive list", "-X", 7};
@@ -114,7 +116,7 @@ std::vector<Source> SourcesOf(const SettingWay& way) {
 
 TEST_F(FileNamesTest, WrittenFilesKeepTheTypedNameOrTheExistingOne) {
   for (const SettingWay& way :
-       {kReportFile, kSecondReportFile, kRequestLog, kCsv, kHtml, kPrometheus}) {
+       {kReportFile, kSecondReportFile, kRequestLog, kCsv, kHtml, kJson, kPrometheus}) {
     for (const Source source : SourcesOf(way)) {
       for (const Spelling& spelling : kSpellings) {
         for (const char* existing : {static_cast<const char*>(nullptr), spelling.otherCase}) {
@@ -173,7 +175,7 @@ TEST_F(FileNamesTest, ReadFilesAreFoundIgnoringCase) {
 
 TEST_F(FileNamesTest, NoneInAnyCaseTurnsAFileOff) {
   for (const SettingWay& way :
-       {kReportFile, kSecondReportFile, kRequestLog, kCsv, kHtml, kPrometheus}) {
+       {kReportFile, kSecondReportFile, kRequestLog, kCsv, kHtml, kJson, kSummary, kPrometheus}) {
     for (const Source source : SourcesOf(way)) {
       for (const char* none : {"none", "None", "NONE", "nOnE"}) {
         const std::string context = Context(way, source, none, nullptr);
