@@ -260,7 +260,7 @@ std::string HtmlPage(const ReportModel& model, const HtmlPageOptions& options) {
                                                            : TrafficSections(model);
     html += PeriodsSectionHtml(model);
     html += SystemsTable(model, options.layout);
-    html += LinksSectionHtml(model);
+    html += LinksSectionHtml(model, options.lastSeen);
   }
   html +=
       "</main>\n<footer>Made by Lumatrak from its statistics files.</footer>\n</body>\n</html>\n";

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "report/format.h"
+#include "report/html_links.h"
 #include "report/report_model.h"
 
 namespace lumatrak {
@@ -15,6 +16,8 @@ struct HtmlPageOptions {
   ReportLayout layout = ReportLayout::kCombined;
   std::string title;  // --title, as typed; "" for none
   CalendarTime made{{0, 0, 0}, 0, 0};
+  // The links' last seen in the whole store; without it, in the range.
+  const StoreLastSeenDays* lastSeen = nullptr;
 };
 
 // The report as one self-contained web page: no script, no request for any

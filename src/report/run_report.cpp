@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "report/csv_report.h"
 #include "report/day_row_fan_out.h"
@@ -10,6 +11,7 @@
 #include "report/once_warnings.h"
 #include "report/report_model.h"
 #include "report/report_range.h"
+#include "report/store_wide.h"
 #include "report/stored_link_source.h"
 #include "report/summary_report.h"
 #include "report/text_report.h"
@@ -55,6 +57,21 @@ void RunReport(Platform& platform, Settings& settings, const AddressFilters& fil
         settings.separateTimes == "NO" ? ReportLayout::kCombined : ReportLayout::kSeparate;
     page.title = settings.extra.title;
     page.made = platform.clock.Now();
+    StoreLastSeenDays seen;
+    if (model.linksRead && !model.systems.empty()) {
+      std::vector<NodeAddress> addresses;
+      std::vector<DateTriple> inRange;
+      addresses.reserve(model.systems.size());
+      inRange.reserve(model.systems.size());
+      for (size_t i = 0; i < model.systems.size(); ++i) {
+        addresses.push_back(model.systems[i].address);
+        inRange.push_back(i < model.links.size() ? model.links[i].lastSeen : DateTriple{});
+      }
+      seen.days =
+          StoreLastSeenOfRange(platform.fs, addresses, inRange, model.start, model.end, links);
+      seen.lastStoredDay = StoreLastStoredDay(platform.fs);
+      page.lastSeen = &seen;
+    }
     WriteHtmlReport(platform.fs, settings.extra.htmlFile, model, page);
   }
   if (summary) WriteSummary(platform.fs, settings.extra.summaryFile, model);

@@ -36,4 +36,18 @@ StoreWideSums SumWholeStore(FileSystem& fs, const LinkSourceMaker& links);
 std::vector<DateTriple> StoreLastSeen(FileSystem& fs, std::span<const NodeAddress> addresses,
                                       const LinkSourceMaker& links);
 
+// The last day the store holds, as SumWholeStore tells it, without the walk.
+DateTriple StoreLastStoredDay(FileSystem& fs);
+
+// For each of a range's systems, the last day in the whole store with
+// traffic or a session that ended OK, given its last such day in the range
+// (`inRange`, by the index of `addresses`; month 0 for none; walk dates of
+// the range from `start` to `end`). Only the years from the end's on and,
+// for systems the range never saw so, the years from the start's back are
+// read. The days returned carry years 69 to 168, as StoreLastSeen's.
+std::vector<DateTriple> StoreLastSeenOfRange(FileSystem& fs, std::span<const NodeAddress> addresses,
+                                             std::span<const DateTriple> inRange,
+                                             const DateTriple& start, const DateTriple& end,
+                                             const LinkSourceMaker& links);
+
 }  // namespace lumatrak

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "report/calendar.h"
 #include "report/fake_link_source.h"
 #include "report/report_fixture.h"
 
@@ -135,6 +136,55 @@ TEST_F(StoreWideTest, LastSeenStopsOnceEveryAddressHasItsDay) {
   // A year's walk begins at least one year, two when it is halved; the
   // second address costs one year more, not the whole store.
   EXPECT_EQ(yearsRead_, 2 * oneYear);
+}
+
+}  // namespace
+}  // namespace lumatrak
+
+namespace lumatrak {
+namespace {
+
+// A range's systems get their last day from the whole store: after the
+// range, in it, or before it, and "never" for one the store never saw so.
+TEST_F(StoreWideTest, LastSeenOfARangeLooksAfterItThenBeforeIt) {
+  StoreDay("6/1/93", {System("1:1/3", 10)});
+  StoreDay("1/15/94", {System("1:1/5", 10)});
+  StoreDay("3/5/94", {System("1:1/1", 10), System("1:1/3"), System("1:1/4"), System("1:1/5"),
+                      System("1:1/6", 10)});
+  StoreDay("3/10/94", {System("1:1/2", 10)});
+  StoreDay("4/20/94", {System("1:1/6", 10)});
+  StoreDay("2/1/95", {System("1:1/1", 0, 0, 10)});
+  const struct {
+    DateTriple start;
+    DateTriple end;
+  } ranges[] = {{{3, 1, 94}, {3, 31, 94}},
+                // an end off the calendar reads on to December 31
+                {{3, 1, 94}, {3, 32, 94}}};
+  for (const auto& range : ranges) {
+    const ReportModel model = BuildReportModel(fs_, range.start, range.end, {}, nullptr, Maker());
+    std::vector<NodeAddress> addresses;
+    std::vector<DateTriple> inRange;
+    for (size_t i = 0; i < model.systems.size(); ++i) {
+      addresses.push_back(model.systems[i].address);
+      inRange.push_back(model.links[i].lastSeen);
+    }
+    const std::vector<DateTriple> seen =
+        StoreLastSeenOfRange(fs_, addresses, inRange, range.start, range.end, Maker());
+    std::string text;
+    for (size_t i = 0; i < seen.size(); ++i) {
+      text += FormatNodeAddress(addresses[i]) + " " +
+              (seen[i].valid() ? IsoDateText(seen[i]) : std::string("never")) + "\n";
+    }
+    EXPECT_EQ(text,
+              "1:1/1 1995-02-01\n"  // after the range, in a later year
+              "1:1/2 1994-03-10\n"  // in the range only
+              "1:1/3 1993-06-01\n"  // before the range, in an earlier year
+              "1:1/4 never\n"
+              "1:1/5 1994-01-15\n"   // before the range, in its year
+              "1:1/6 1994-04-20\n")  // after the range, in its year
+        << range.start.year;
+  }
+  EXPECT_EQ(IsoDateText(StoreLastStoredDay(fs_)), "1995-02-01");
 }
 
 }  // namespace
