@@ -175,7 +175,8 @@ TEST_F(BrowserTest, LinksTableAndFailedSessionsChart) {
   ASSERT_NE(links, std::string::npos) << dom;
   EXPECT_LT(dom.find("<th scope=\"row\">2:502/123</th>", links),
             dom.find("<th scope=\"row\">1:234/56.7</th>", links));
-  EXPECT_NE(dom.find("<td>10 b/s</td><td>1997-01-05</td><td>26</td>"), std::string::npos) << dom;
+  // Seen on the last day the store holds, however far the range runs on.
+  EXPECT_NE(dom.find("<td>10 b/s</td><td>1997-01-05</td><td>0</td>"), std::string::npos) << dom;
   EXPECT_NE(dom.find("<title>1997-01-05: 3 failed, 2 refused or unreachable, 1 timed out</title>"),
             std::string::npos);
 }
