@@ -25,7 +25,9 @@ int64_t GenerateStore(FileSystem& fs, const StoreGeneratorOptions& options) {
     return static_cast<int64_t>(random() % scale + random() % 1000);
   };
   int64_t records = 0;
-  for (int year = options.firstYear; year < options.firstYear + options.years; ++year) {
+  for (int walkYear = options.firstYear; walkYear < options.firstYear + options.years; ++walkYear) {
+    // The store's files carry two-digit years: the years after 99 are 00 on.
+    const int year = walkYear % 100;
     store.LoadYearIndex(year);
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= options.daysPerMonth; ++day) {
