@@ -139,12 +139,15 @@ std::optional<FaultPlan> ParseFaultPlan(const std::string& text) {
   const std::optional<OpCall> call = ParseOpCall(text);
   if (!call) return std::nullopt;
   if (call->op == FileOp::kRead && call->rest == "cut")
-    return FaultPlan{call->op, call->k, kCutFile};
+    return FaultPlan{call->op, call->k, kCutFile, ""};
+  if (call->op == FileOp::kRead && call->rest.starts_with("cut:") && call->rest.size() > 4) {
+    return FaultPlan{call->op, call->k, kCutFile, call->rest.substr(4)};
+  }
   try {
     size_t used = 0;
     const int error = std::stoi(call->rest, &used);
     if (used != call->rest.size() || error < 1 || error > 255) return std::nullopt;
-    return FaultPlan{call->op, call->k, error};
+    return FaultPlan{call->op, call->k, error, ""};
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -153,7 +156,13 @@ std::optional<FaultPlan> ParseFaultPlan(const std::string& text) {
 int FaultInjectingFileSystem::Count(FileOp op, const std::string& file) {
   // Each call gets a number of its own, also when threads call at once, so
   // exactly one call is the k-th.
-  const long call = calls_[static_cast<int>(op)].fetch_add(1) + 1;
+  long call = calls_[static_cast<int>(op)].fetch_add(1) + 1;
+  if (plan_ && !plan_->only.empty()) {
+    const size_t slash = file.rfind('/');
+    const std::string last = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (op != plan_->op || last != plan_->only) return 0;
+    call = onlyCalls_.fetch_add(1) + 1;
+  }
   if (!plan_ || fired_ || plan_->op != op || plan_->k != call) return 0;
   fired_ = true;
   if (plan_->error != kCutFile) return plan_->error;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -21,15 +22,20 @@ std::optional<FileOp> FileOpFromName(const std::string& name);
 // Make the k-th call (counted from 1) of `op` fail with `error`; or, for a
 // read with kCutFile, find the file read cut to nothing (as logrotate's
 // copytruncate leaves a log): the read goes on, from then on without bytes.
+// With `only`, the calls counted are the reads of the file of that name:
+// the store's own reads on another thread then cannot take the k-th place.
 inline constexpr int kCutFile = -1;
 struct FaultPlan {
+  FaultPlan(FileOp op_, long k_, int error_, std::string only_ = std::string())
+      : op(op_), k(k_), error(error_), only(std::move(only_)) {}
   FileOp op;
   long k;
   int error;
+  std::string only;  // a cut's file name (its last part); "" for any file
 };
 
-// Parses "op:k:errno", e.g. "write:3:28", or "read:k:cut"; nullopt when it
-// does not read.
+// Parses "op:k:errno", e.g. "write:3:28", "read:k:cut" or "read:k:cut:NAME";
+// nullopt when it does not read.
 std::optional<FaultPlan> ParseFaultPlan(const std::string& text);
 
 // Make the k-th call (counted from 1) of `op` on a file whose name (its last
@@ -125,6 +131,7 @@ class FaultInjectingFileSystem : public FileSystem {
   // Outputs are written, and reports merged, by more than one thread.
   std::atomic<bool> fired_ = false;
   std::array<std::atomic<long>, kFileOpCount> calls_{};
+  std::atomic<long> onlyCalls_ = 0;  // the reads of the plan's `only` file
 };
 
 }  // namespace lumatrak

@@ -79,14 +79,16 @@ std::string SixtyDays() {
 TEST_F(LogEdgesTest, ClassicLogCutWhileReadStoresNoPartialDay) {
   const std::string log = SixtyDays();
   Write("MQ.LOG", log);
-  const RunResult cut = Lumatrak({}, {{"LUMATRAK_FAULT", "read:3:cut"}});
+  // Only the log's reads are counted: the store reads its files on another
+  // thread, and one of those must not take the third place.
+  const RunResult cut = Lumatrak({}, {{"LUMATRAK_FAULT", "read:3:cut:MQ.LOG"}});
   EXPECT_EQ(cut.exit_code, kExitLogChanged) << cut.err;
   EXPECT_NE(cut.err.find("MQ.LOG"), std::string::npos) << cut.err;
   EXPECT_NE(cut.err.find("cut short"), std::string::npos) << cut.err;
   ExpectStoreWhole(dir_.path());
   const auto days = Stored("1/1/94", "3/31/94");
   // The days before the cut are stored whole, the open day not at all.
-  EXPECT_GT(days.size(), 0u);
+  ASSERT_GT(days.size(), 0u);
   EXPECT_LT(days.size(), 60u);
   for (const auto& [date, rows] : days) EXPECT_EQ(rows.size(), 1000u) << date;
   EXPECT_EQ(days.begin()->first, "1994-01-01");

@@ -40,6 +40,32 @@ TEST(FaultInjectionTest, FailsOnlyTheKthCall) {
   EXPECT_EQ(base.Read("F"), "abcdefijkl");  // the failed write left half its bytes
 }
 
+// A cut named for one file counts that file's reads only, so reads of
+// other files, on other threads, cannot take its place.
+TEST(FaultInjectionTest, ACutForOneFileCountsOnlyItsReads) {
+  const auto plan = ParseFaultPlan("read:2:cut:MQ.LOG");
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->error, kCutFile);
+  EXPECT_EQ(plan->only, "MQ.LOG");
+  EXPECT_EQ(ParseFaultPlan("read:2:cut")->only, "");
+  EXPECT_FALSE(ParseFaultPlan("read:2:cut:"));
+  MemoryFileSystem base;
+  base.WriteFile("logs/MQ.LOG", "abcdef");
+  base.WriteFile("LMTRK94.LNK", "header");
+  FaultInjectingFileSystem fs(base);
+  fs.Arm(*plan);
+  int error = 0;
+  auto log = fs.Open("logs/MQ.LOG", OpenMode::kRead, &error);
+  auto other = fs.Open("LMTRK94.LNK", OpenMode::kRead, &error);
+  char bytes[3];
+  EXPECT_EQ(log->Read(bytes, 3), 3);
+  EXPECT_EQ(other->Read(bytes, 3), 3);  // the second read, of another file
+  EXPECT_FALSE(fs.fired());
+  EXPECT_EQ(log->Read(bytes, 3), 0);  // the log's second read finds it cut
+  EXPECT_TRUE(fs.fired());
+  EXPECT_EQ(base.Read("LMTRK94.LNK"), "header");
+}
+
 TEST(FaultInjectionTest, FailedOpenReturnsTheError) {
   MemoryFileSystem base;
   base.WriteFile("F", "x");
