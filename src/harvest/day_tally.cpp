@@ -61,10 +61,13 @@ std::vector<DayRecord> DayTally::Records(std::vector<LinkFigures>* figures) cons
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].second;
   }
-  std::vector<DayRecord> records(order.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    const SystemTally& s = systems_[order[i]];
-    DayRecord& record = records[i];
+  // Each built whole where it goes: filled in after a zeroing, the vectors
+  // were written twice.
+  std::vector<DayRecord> records;
+  records.reserve(order.size());
+  for (const uint32_t index : order) {
+    const SystemTally& s = systems_[index];
+    DayRecord& record = records.emplace_back();
     record.address = s.address;
     record.bytesSent = s.bytesSent.value();
     record.bytesReceived = s.bytesReceived.value();
@@ -73,10 +76,11 @@ std::vector<DayRecord> DayTally::Records(std::vector<LinkFigures>* figures) cons
     record.receiveSeconds = static_cast<int32_t>(s.receiveSeconds);
   }
   if (figures != nullptr) {
-    figures->assign(order.size(), LinkFigures());
-    for (size_t i = 0; i < order.size(); ++i) {
-      const SystemTally& s = systems_[order[i]];
-      LinkFigures& f = (*figures)[i];
+    figures->clear();
+    figures->reserve(order.size());
+    for (const uint32_t index : order) {
+      const SystemTally& s = systems_[index];
+      LinkFigures& f = figures->emplace_back();
       f.filesSent = s.filesSent;
       f.filesReceived = s.filesReceived;
       f.contacts = s.contacts;

@@ -208,7 +208,7 @@ void StatisticsStore::WriteLinks(const std::vector<LinkFigures>& figures, int64_
 void StatisticsStore::WritePendingLinks() {
   if (linkPending_.empty()) return;
   // Emptied first: a failed write is not tried again with the next day's.
-  std::vector<uint8_t> bytes;
+  GrowingBytes bytes;
   bytes.swap(linkPending_);
   links_->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   bytes.clear();
@@ -298,13 +298,13 @@ int64_t StatisticsStore::AppendRecords(const std::vector<DayRecord>& records,
   if (held + count > std::numeric_limits<int32_t>::max()) {
     throw FatalIoError::FromErrno(dayData_->name(), "append to", EFBIG);
   }
-  std::vector<uint8_t> bytes(records.size() * kDayRecordSize);
-  uint8_t* out = bytes.data();
+  encoded_.resize(records.size() * kDayRecordSize);
+  uint8_t* out = encoded_.data();
   for (const DayRecord& record : records) {
     record.Encode(out);
     out += kDayRecordSize;
   }
-  dayData_->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  dayData_->Write(reinterpret_cast<const char*>(encoded_.data()), encoded_.size());
   dayDataRecords_ += count;
   entry = {static_cast<int32_t>(held + 1), static_cast<int32_t>(dayDataRecords_)};
   changed_ = true;

@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "store/day_record.h"
+#include "store/growing_bytes.h"
 #include "store/link_figures.h"
 #include "store/system_list.h"
 #include "store/year_index.h"
@@ -105,7 +106,8 @@ class StatisticsStore {
   // Link records not yet written, ending at linkPosition_: a day's records
   // are a few hundred bytes, and a write call for each doubled the calls of
   // a harvest. Written before a seek, a sync, or letting go of the file.
-  std::vector<uint8_t> linkPending_;
+  GrowingBytes linkPending_;
+  GrowingBytes encoded_;  // a day's records as they go to the day data file
 };
 
 }  // namespace lumatrak
