@@ -23,6 +23,12 @@ class DayLinks {
   LinkFigures& Of(const NodeAddress& address);
 
   bool empty() const { return systems_.empty(); }
+  // Forgets every system's figures; `known` stays.
+  void ForgetSystems() {
+    systems_.clear();
+    keys_.clear();
+    slots_.clear();
+  }
 
   // The systems in address order, with their figures.
   struct System {

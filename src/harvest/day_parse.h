@@ -77,6 +77,11 @@ struct DayParse {
   // Ends the day into `out` (all but its date) and empties this one.
   void EndInto(ParsedDay& out) {
     out.records = tally.Records(&out.figures);
+    // Joined here, on the thread that parsed the day: the reading thread has
+    // more to do. Only what the links know is left to the records that are
+    // added when the day is stored.
+    MergeDayLinks(out.records, out.figures, out.links);
+    out.links.ForgetSystems();
     out.entries = requests.TakeDay();
     out.carryIn = carryIn;
     out.carryOut = CarryOut();

@@ -143,6 +143,8 @@ void DayPipeline::StoreDay(ParsedDay& parsed) {
   handOn_.ContinueFromDayBefore(parsed);
   const DateTriple day = parsed.day;
   if (days_.IsBlocked(day)) return;
+  // The links are joined to the records already; a record the day before
+  // handed on knows what the others do.
   MergeDayLinks(parsed.records, parsed.figures, parsed.links);
   if (parsed.records.empty()) {
     // Nothing to write: a request entry needs a system of the day.
