@@ -11,11 +11,6 @@
 namespace lumatrak {
 namespace {
 
-char* PutText(char* out, const char (&text)[31], size_t size) {
-  std::memcpy(out, text, sizeof text);
-  return out + size;
-}
-
 // ",n" when the group is known, "," when it is not.
 char* PutCount(char* out, bool known, uint32_t value) {
   *out++ = ',';
@@ -47,16 +42,13 @@ CsvReport::CsvReport(FileSystem& fs, const std::string& name) : file_(fs, name) 
 }
 
 void CsvReport::Row(const DayRow& row) {
-  if (dateText_.size == 0 || !(row.date == date_)) {
-    date_ = row.date;
+  const auto& date = texts_.Date(row.date, [&row](char* to) {
     const std::string text = IsoDateText(row.date) + ",";
-    std::memcpy(dateText_.text, text.data(), text.size());
-    dateText_.size = static_cast<uint8_t>(text.size());
-  }
-  if (row.system >= addressTexts_.size()) addressTexts_.resize(row.system + 1);
-  FieldText& address = addressTexts_[row.system];
-  if (address.size == 0) {
-    char* end = WriteDecimal(address.text, row.address.zone);
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+  });
+  const auto& address = texts_.Address(row.system, [&row](char* end) {
+    end = WriteDecimal(end, row.address.zone);
     *end++ = ':';
     end = WriteDecimal(end, row.address.net);
     *end++ = '/';
@@ -64,8 +56,8 @@ void CsvReport::Row(const DayRow& row) {
     *end++ = '.';
     end = WriteDecimal(end, row.address.point);
     *end++ = ',';
-    address.size = static_cast<uint8_t>(end - address.text);
-  }
+    return end;
+  });
   // A byte count that is no whole number can be long; such rows go by the
   // slow road.
   std::string sent;
@@ -73,8 +65,8 @@ void CsvReport::Row(const DayRow& row) {
   if (!row.bytesSent.exact()) sent = ExactDecimalText(row.bytesSent.Value());
   if (!row.bytesReceived.exact()) received = ExactDecimalText(row.bytesReceived.Value());
   char* const start = file_.Room(kLongestRow + sent.size() + received.size());
-  char* out = PutText(start, dateText_.text, dateText_.size);
-  out = PutText(out, address.text, address.size);
+  char* out = date.PutTo(start);
+  out = address.PutTo(out);
   if (row.bytesSent.exact()) {
     out = WriteDecimal(out, row.bytesSent.whole());
   } else {

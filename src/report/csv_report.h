@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/replaced_file.h"
 #include "report/report_model.h"
+#include "report/row_field_texts.h"
 
 namespace lumatrak {
 
@@ -47,17 +48,9 @@ class CsvReport : public DayRowSink {
   // their ends, since a fixed length copies quicker.
   static constexpr size_t kLongestRow = 256;
 
-  // A text made once and copied into many rows: a day's date, a system's
-  // address, each with its comma.
-  struct FieldText {
-    char text[31];
-    uint8_t size = 0;
-  };
-
   ReplacedFile file_;
-  DateTriple date_;
-  FieldText dateText_;
-  std::vector<FieldText> addressTexts_;  // by system number, made when first needed
+  // The date and each address with its comma.
+  RowFieldTexts<31> texts_;
 };
 
 }  // namespace lumatrak

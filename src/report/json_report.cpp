@@ -129,21 +129,18 @@ JsonReport::JsonReport(FileSystem& fs, const std::string& name, const DateTriple
 }
 
 void JsonReport::Row(const DayRow& row) {
-  if (dateText_.size == 0 || !(row.date == date_)) {
-    date_ = row.date;
+  const auto& date = texts_.Date(row.date, [&row](char* to) {
     std::string text = "{\"date\":";
     AppendJsonString(text, IsoDateText(row.date));
-    std::memcpy(dateText_.text, text.data(), text.size());
-    dateText_.size = static_cast<uint8_t>(text.size());
-  }
-  if (row.system >= addressTexts_.size()) addressTexts_.resize(row.system + 1);
-  FieldText& address = addressTexts_[row.system];
-  if (address.size == 0) {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+  });
+  const auto& address = texts_.Address(row.system, [&row](char* to) {
     std::string text = ",\"address\":";
     AppendJsonString(text, AddressText(row.address));
-    std::memcpy(address.text, text.data(), text.size());
-    address.size = static_cast<uint8_t>(text.size());
-  }
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+  });
   // A byte count that is no whole number can be long; such rows go by the
   // slow road.
   std::string sent;
@@ -155,10 +152,8 @@ void JsonReport::Row(const DayRow& row) {
   if (!firstRow_) *out++ = ',';
   *out++ = '\n';
   firstRow_ = false;
-  std::memcpy(out, dateText_.text, sizeof dateText_.text);
-  out += dateText_.size;
-  std::memcpy(out, address.text, sizeof address.text);
-  out += address.size;
+  out = date.PutTo(out);
+  out = address.PutTo(out);
   out = Put(out, ",\"bytes_sent\":");
   out = row.bytesSent.exact() ? WriteDecimal(out, row.bytesSent.whole())
                               : std::copy(sent.begin(), sent.end(), out);

@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/replaced_file.h"
 #include "report/report_model.h"
+#include "report/row_field_texts.h"
 #include "text/date.h"
 
 namespace lumatrak {
@@ -52,18 +53,10 @@ class JsonReport : public DayRowSink {
   // numbers may be written 24 characters past their ends.
   static constexpr size_t kLongestRow = 640;
 
-  // A text made once and copied into many rows: a day's date, a system's
-  // address, each with its key and quotes.
-  struct FieldText {
-    char text[48];
-    uint8_t size = 0;
-  };
-
   ReplacedFile file_;
   bool firstRow_ = true;
-  DateTriple date_;
-  FieldText dateText_;
-  std::vector<FieldText> addressTexts_;  // by system number, made when first needed
+  // The date and each address with its key and quotes.
+  RowFieldTexts<48> texts_;
 };
 
 }  // namespace lumatrak

@@ -14,12 +14,11 @@
 namespace lumatrak::testing {
 namespace {
 
-constexpr char kPython[] = "/usr/bin/python3";
-
 // Reads the CSV with the csv module, checks its header and the form of
 // every field, sums each column exactly (fractions) and prints the rows and
 // the totals block as the text report writes it.
 constexpr char kReadBack[] = R"PY(
+from report_formats import data, duration
 import csv, sys
 from fractions import Fraction
 
@@ -52,18 +51,6 @@ for row in rows[1:]:
     seconds += int(ss) + int(rs)
     print('row', date, address, s, r, ss, rs)
 
-def data(x):
-    if x > 2**20:
-        v = int(x * 100 / 2**20)
-        return ('%d.%02d' % (v // 100, v % 100)).rjust(3) + 'M'
-    if x > 51200:
-        return str(int(x / 1024)).rjust(3) + 'K'
-    return str(int(x)).rjust(3) + 'b'
-
-def duration(s):
-    h, rest = divmod(s, 3600)
-    return ('%02d:' % h if h else '') + '%02d:%02d' % divmod(rest, 60)
-
 print('rows', len(rows) - 1)
 print('  Systems Contacted - %d' % len(systems))
 print('  Connect Time      - ' + duration(seconds))
@@ -78,6 +65,7 @@ class CsvE2eTest : public OutputsE2eTest {
       GTEST_SKIP() << "python3 is not installed: the CSV is not read back (.ci/run installs it)";
     }
     Write("read_back.py", kReadBack);
+    Write(kReportFormatsName, kReportFormats);
   }
 
   // What the reader prints about a CSV of the test's directory.

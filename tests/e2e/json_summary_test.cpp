@@ -19,13 +19,12 @@
 namespace lumatrak::testing {
 namespace {
 
-constexpr char kPython[] = "/usr/bin/python3";
-
 // Reads the JSON (every number exactly: fractions for decimals) and the
 // CSV of the same run, checks that the days are the CSV's rows, that each
 // system's figures are the sums of its days and the totals those of the
 // systems, and prints the totals block as the text report writes it.
 constexpr char kReadBack[] = R"PY(
+from report_formats import data, duration
 import csv, json, sys
 from fractions import Fraction
 
@@ -101,18 +100,6 @@ assert doc['totals']['systems'] == len(doc['systems'])
 for key in list(TRAFFIC) + list(GROUPS):
     assert doc['totals'][key] == totals[key], (key, doc['totals'][key], totals[key])
 
-def data(x):
-    if x > 2**20:
-        v = int(x * 100 / 2**20)
-        return ('%d.%02d' % (v // 100, v % 100)).rjust(3) + 'M'
-    if x > 51200:
-        return str(int(x / 1024)).rjust(3) + 'K'
-    return str(int(x)).rjust(3) + 'b'
-
-def duration(s):
-    h, rest = divmod(s, 3600)
-    return ('%02d:' % h if h else '') + '%02d:%02d' % divmod(rest, 60)
-
 t = doc['totals']
 print('days', len(doc['days']))
 print('range', doc['range']['start'], doc['range']['end'])
@@ -129,6 +116,7 @@ class JsonE2eTest : public OutputsE2eTest {
       GTEST_SKIP() << "python3 is not installed: the JSON is not read back (.ci/run installs it)";
     }
     Write("read_back.py", kReadBack);
+    Write(kReportFormatsName, kReportFormats);
   }
 
   std::vector<std::string> Python(const std::vector<std::string>& args) {

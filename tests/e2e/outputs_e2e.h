@@ -21,6 +21,27 @@
 
 namespace lumatrak::testing {
 
+inline constexpr char kPython[] = "/usr/bin/python3";
+
+// The text report's data and time figures in Python, for the scripts that
+// read an output back and print its totals block as that report does. A
+// script written beside it imports it: `from report_formats import data,
+// duration`.
+inline constexpr char kReportFormatsName[] = "report_formats.py";
+inline constexpr char kReportFormats[] = R"PY(
+def data(x):
+    if x > 2**20:
+        v = int(x * 100 / 2**20)
+        return ('%d.%02d' % (v // 100, v % 100)).rjust(3) + 'M'
+    if x > 51200:
+        return str(int(x / 1024)).rjust(3) + 'K'
+    return str(int(x)).rjust(3) + 'b'
+
+def duration(s):
+    h, rest = divmod(s, 3600)
+    return ('%02d:' % h if h else '') + '%02d:%02d' % divmod(rest, 60)
+)PY";
+
 // A temporary directory with a store, where the real binary runs.
 class OutputsDirectory : public BinaryDirectory {
  public:

@@ -14,42 +14,12 @@
 namespace lumatrak {
 namespace {
 
-constexpr int64_t kMiB = int64_t{1} << 20;
 constexpr char kHeader[] =
     "date,address,bytes_sent,bytes_received,seconds_sent,seconds_received,"
     "sessions_in_ok,sessions_in_failed,sessions_out_ok,sessions_out_failed,"
     "calls_unanswered,files_sent,files_received,seconds_online\r\n";
 
-class CsvTest : public ReportFixture {
- protected:
-  // The worked example's two systems, split over two days of the range,
-  // and a system on a day on either side of it.
-  void StoreExample() {
-    StoreDay("1/4/97", {System("3:3/3", 1, 1, 1, 1)});
-    StoreDay("1/5/97", {System("1:234/56.7", 900, 3, 60 * 1024, 59),
-                        System("2:502/123", kMiB * 3 / 4, 40, kMiB, 3000)});
-    StoreDay("1/31/97", {System("2:502/123", kMiB * 3 / 4, 35, kMiB, 725)});
-    StoreDay("2/1/97", {System("3:3/3", 1, 1, 1, 1)});
-  }
-
-  // Writes a year's index and day data of these records, each day's as
-  // given (no harvest writes some of them).
-  void StoreRaw(int year, int month, int day, const std::vector<DayRecord>& records) {
-    std::string data;
-    for (const DayRecord& r : records) {
-      uint8_t bytes[kDayRecordSize];
-      r.Encode(bytes);
-      data.append(reinterpret_cast<const char*>(bytes), kDayRecordSize);
-    }
-    YearIndex index;
-    index.At(month, day) = {1, static_cast<int32_t>(records.size())};
-    uint8_t bytes[kYearIndexSize];
-    index.Encode(bytes);
-    fs_.WriteFile(YearFileName(year, kIndexExtension),
-                  std::string(reinterpret_cast<const char*>(bytes), kYearIndexSize));
-    fs_.WriteFile(YearFileName(year, kHarvestDataExtension), data);
-  }
-};
+using CsvTest = RangeExampleFixture;
 
 TEST_F(CsvTest, OneRowPerStoredDayAndSystemInDateThenAddressOrder) {
   StoreExample();

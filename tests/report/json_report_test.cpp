@@ -16,39 +16,9 @@
 namespace lumatrak {
 namespace {
 
-constexpr int64_t kMiB = int64_t{1} << 20;
 constexpr char kNoLinks[] = R"("contacts":null,"sessions":null,"files":null,"seconds_online":null)";
 
-class JsonReportTest : public ReportFixture {
- protected:
-  // Two systems over two days of the range, and a system on a day on
-  // either side of it.
-  void StoreExample() {
-    StoreDay("1/4/97", {System("3:3/3", 1, 1, 1, 1)});
-    StoreDay("1/5/97", {System("1:234/56.7", 900, 3, 60 * 1024, 59),
-                        System("2:502/123", kMiB * 3 / 4, 40, kMiB, 3000)});
-    StoreDay("1/31/97", {System("2:502/123", kMiB * 3 / 4, 35, kMiB, 725)});
-    StoreDay("2/1/97", {System("3:3/3", 1, 1, 1, 1)});
-  }
-
-  // A year's index and day data of these records on one day, as no
-  // harvest of whole byte counts writes them.
-  void StoreRaw(int year, int month, int day, const std::vector<DayRecord>& records) {
-    std::string data;
-    for (const DayRecord& r : records) {
-      uint8_t bytes[kDayRecordSize];
-      r.Encode(bytes);
-      data.append(reinterpret_cast<const char*>(bytes), kDayRecordSize);
-    }
-    YearIndex index;
-    index.At(month, day) = {1, static_cast<int32_t>(records.size())};
-    uint8_t bytes[kYearIndexSize];
-    index.Encode(bytes);
-    fs_.WriteFile(YearFileName(year, kIndexExtension),
-                  std::string(reinterpret_cast<const char*>(bytes), kYearIndexSize));
-    fs_.WriteFile(YearFileName(year, kHarvestDataExtension), data);
-  }
-};
+using JsonReportTest = RangeExampleFixture;
 
 TEST_F(JsonReportTest, TheWholeDocumentOfAShortRange) {
   StoreExample();

@@ -15,9 +15,13 @@
 #include "report/run_report.h"
 #include "run/program.h"
 #include "settings/settings.h"
+#include "store/day_record.h"
+#include "store/format.h"
 #include "store/node_address.h"
 #include "store/statistics_store.h"
 #include "store/system_list.h"
+#include "store/year_file_name.h"
+#include "store/year_index.h"
 #include "text/date.h"
 
 namespace lumatrak {
@@ -98,6 +102,39 @@ class ReportFixture : public ::testing::Test {
   Settings settings_;
   AddressFilters filters_;
   std::ostringstream err_;  // the report's warnings
+};
+
+// The two systems of the worked example, over two days of January 1997,
+// and a system on a day on either side of them, for the outputs that list
+// each stored day (the range 1/5/97 to 1/31/97 holds the two).
+class RangeExampleFixture : public ReportFixture {
+ protected:
+  void StoreExample() {
+    constexpr int64_t kMiB = int64_t{1} << 20;
+    StoreDay("1/4/97", {System("3:3/3", 1, 1, 1, 1)});
+    StoreDay("1/5/97", {System("1:234/56.7", 900, 3, 60 * 1024, 59),
+                        System("2:502/123", kMiB * 3 / 4, 40, kMiB, 3000)});
+    StoreDay("1/31/97", {System("2:502/123", kMiB * 3 / 4, 35, kMiB, 725)});
+    StoreDay("2/1/97", {System("3:3/3", 1, 1, 1, 1)});
+  }
+
+  // A year's index and day data of these records on one day, as no
+  // harvest of whole byte counts writes them.
+  void StoreRaw(int year, int month, int day, const std::vector<DayRecord>& records) {
+    std::string data;
+    for (const DayRecord& r : records) {
+      uint8_t bytes[kDayRecordSize];
+      r.Encode(bytes);
+      data.append(reinterpret_cast<const char*>(bytes), kDayRecordSize);
+    }
+    YearIndex index;
+    index.At(month, day) = {1, static_cast<int32_t>(records.size())};
+    uint8_t bytes[kYearIndexSize];
+    index.Encode(bytes);
+    fs_.WriteFile(YearFileName(year, kIndexExtension),
+                  std::string(reinterpret_cast<const char*>(bytes), kYearIndexSize));
+    fs_.WriteFile(YearFileName(year, kHarvestDataExtension), data);
+  }
 };
 
 }  // namespace lumatrak
