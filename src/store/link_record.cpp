@@ -38,20 +38,39 @@ void EncodeCounts(const LinkFigures& figures, uint8_t* out, std::index_sequence<
   (EncodeFixed32(out + 4 * I, figures.*(kCountFields[I].field)), ...);
 }
 
+// Only the counts of the carried groups, in the same order.
+template <size_t... I>
+void EncodeCarriedCounts(const LinkFigures& figures, uint8_t groups, uint8_t* out,
+                         std::index_sequence<I...>) {
+  const auto put = [groups, &out](uint32_t value, uint8_t group) {
+    if ((groups & group) == 0) return;
+    EncodeFixed32(out, value);
+    out += 4;
+  };
+  (put(figures.*(kCountFields[I].field), kCountFields[I].group), ...);
+}
+
 constexpr size_t kVersionOffset = kLinkMagicSize;
 constexpr size_t kRecordSizeOffset = kVersionOffset + 2;
-constexpr size_t kReservedOffset = kRecordSizeOffset + 2;
+constexpr size_t kGroupsOffset = kRecordSizeOffset + 2;
 
 }  // namespace
 
-void EncodeLinkHeader(uint8_t* out) {
-  std::memcpy(out, kLinkMagic, kLinkMagicSize);
-  EncodeFixed16(out + kVersionOffset, kLinkFormatVersion);
-  EncodeFixed16(out + kRecordSizeOffset, kLinkRecordSize);
-  EncodeFixed32(out + kReservedOffset, 0);
+LinkLayout::LinkLayout(uint8_t groups) : groups_(groups), recordSize_(1) {
+  for (const CountField& count : kCountFields) {
+    if ((groups & count.group) != 0) recordSize_ += 4;
+  }
 }
 
-std::string CheckLinkHeader(const uint8_t* bytes, size_t size) {
+void EncodeLinkHeader(uint8_t* out, const LinkLayout& layout) {
+  const bool narrow = layout.groups() != LinkFigures::kAll;
+  std::memcpy(out, kLinkMagic, kLinkMagicSize);
+  EncodeFixed16(out + kVersionOffset, narrow ? kLinkNarrowFormatVersion : kLinkFormatVersion);
+  EncodeFixed16(out + kRecordSizeOffset, static_cast<uint16_t>(layout.recordSize()));
+  EncodeFixed32(out + kGroupsOffset, narrow ? layout.groups() : 0);
+}
+
+std::string CheckLinkHeader(const uint8_t* bytes, size_t size, LinkLayout* layout) {
   if (size < kLinkHeaderSize) {
     return "the file ends inside its " + std::to_string(kLinkHeaderSize) + "-byte header (" +
            std::to_string(size) + " bytes)";
@@ -60,30 +79,43 @@ std::string CheckLinkHeader(const uint8_t* bytes, size_t size) {
     return "the file does not start with " + std::string(kLinkMagic);
   }
   const uint16_t version = DecodeFixed16(bytes + kVersionOffset);
-  if (version != kLinkFormatVersion) {
+  LinkLayout read;
+  if (version == kLinkNarrowFormatVersion) {
+    const uint32_t groups = DecodeFixed32(bytes + kGroupsOffset);
+    if ((groups & ~uint32_t{LinkFigures::kAll}) != 0) {
+      return "groups " + std::to_string(groups) + " are not all known groups";
+    }
+    read = LinkLayout(static_cast<uint8_t>(groups));
+  } else if (version != kLinkFormatVersion) {
     return "format version " + std::to_string(version) + " is not " +
-           std::to_string(kLinkFormatVersion);
+           std::to_string(kLinkFormatVersion) + " or " + std::to_string(kLinkNarrowFormatVersion);
   }
   const uint16_t recordSize = DecodeFixed16(bytes + kRecordSizeOffset);
-  if (recordSize != kLinkRecordSize) {
+  if (recordSize != read.recordSize()) {
     return "record size " + std::to_string(recordSize) + " is not " +
-           std::to_string(kLinkRecordSize);
+           std::to_string(read.recordSize());
   }
+  if (layout != nullptr) *layout = read;
   return {};
 }
 
-void EncodeLinkRecord(const LinkFigures& figures, uint8_t* out) {
+void EncodeLinkRecord(const LinkFigures& figures, uint8_t* out, const LinkLayout& layout) {
   out[0] = figures.known;
-  EncodeCounts(figures, out + 1, std::make_index_sequence<kLinkCounts>());
+  if (layout.groups() == LinkFigures::kAll) {
+    EncodeCounts(figures, out + 1, std::make_index_sequence<kLinkCounts>());
+  } else {
+    EncodeCarriedCounts(figures, layout.groups(), out + 1, std::make_index_sequence<kLinkCounts>());
+  }
 }
 
-LinkFigures DecodeLinkRecord(const uint8_t* in) {
+LinkFigures DecodeLinkRecord(const uint8_t* in, const LinkLayout& layout) {
   LinkFigures figures;
-  figures.known = in[0] & LinkFigures::kAll;
-  for (size_t i = 0; i < kLinkCounts; ++i) {
-    if (figures.Knows(kCountFields[i].group)) {
-      figures.*kCountFields[i].field = DecodeFixed32(in + 1 + 4 * i);
-    }
+  figures.known = in[0] & layout.groups();
+  const uint8_t* count = in + 1;
+  for (const CountField& field : kCountFields) {
+    if ((layout.groups() & field.group) == 0) continue;
+    if (figures.Knows(field.group)) figures.*field.field = DecodeFixed32(count);
+    count += 4;
   }
   return figures;
 }

@@ -114,9 +114,10 @@ bool StatisticsStore::ReadYearIndex(int year) {
   return true;
 }
 
-void StatisticsStore::OpenDayData(int year) {
+bool StatisticsStore::OpenDayData(int year, bool syncCreated) {
   const std::string name = YearFileName(year, kHarvestDataExtension);
   const int64_t named = index_.LargestLast();
+  bool created = false;
   if (named > 0) {
     // The index names records: the file must be there, and must hold them.
     OpenOutcome outcome;
@@ -125,19 +126,19 @@ void StatisticsStore::OpenDayData(int year) {
     if (!dayData_ && outcome.error == ENOENT) ShortDayData(path, "append to", named, 0);
     if (!dayData_) throw FatalIoError::FromErrno(path, "open", outcome.error);
   } else {
-    bool created = false;
     dayData_ = OpenOrStop(fs_, name, OpenMode::kUpdate, &created);
     // The index about to name the new file must not outlive its directory entry.
-    if (created) fs_.SyncDirectoryOf(dayData_->name());
+    if (created && syncCreated) fs_.SyncDirectoryOf(dayData_->name());
   }
   dayDataYear_ = year;
   // A partial record at the end (from an interrupted append) is overwritten.
   dayDataRecords_ = static_cast<int64_t>(dayData_->Size() / kDayRecordSize);
   if (dayDataRecords_ < named) ShortDayData(dayData_->name(), "append to", named, dayDataRecords_);
   dayData_->Seek(static_cast<uint64_t>(dayDataRecords_) * kDayRecordSize);
+  return created;
 }
 
-void StatisticsStore::OpenLinks(int year) {
+bool StatisticsStore::OpenLinks(int year, uint8_t known) {
   const std::string name = YearFileName(year, kLinkExtension);
   OpenOutcome outcome;
   links_ = fs_.Open(name, OpenMode::kReadWrite, &outcome);
@@ -145,13 +146,15 @@ void StatisticsStore::OpenLinks(int year) {
     throw FatalIoError::FromErrno(outcome.path.empty() ? name : outcome.path, "open",
                                   outcome.error);
   }
-  if (!links_) {
+  const bool created = !links_;
+  if (created) {
     // Made whole under another name and renamed: an interrupted run leaves
     // either no file or one whose header reads, never a cut header that
-    // would stop every later harvest.
+    // would stop every later harvest. It carries only the groups the log
+    // tells: a log that tells few figures then stores few bytes.
     const std::string temporary = name + ".TMP";
     uint8_t header[kLinkHeaderSize];
-    EncodeLinkHeader(header);
+    EncodeLinkHeader(header, LinkLayout(known));
     try {
       std::unique_ptr<File> file = OpenOrStop(fs_, temporary, OpenMode::kCreateTemporary);
       file->Write(reinterpret_cast<const char*>(header), kLinkHeaderSize);
@@ -162,22 +165,65 @@ void StatisticsStore::OpenLinks(int year) {
       fs_.Remove(temporary);
       throw;
     }
-    // The index about to name its records must not outlive its directory entry.
-    fs_.SyncDirectoryOf(name);
     links_ = OpenOrStop(fs_, name, OpenMode::kReadWrite);
   }
   const uint64_t size = links_->Size();
   uint8_t header[kLinkHeaderSize] = {};
   const size_t have = size >= kLinkHeaderSize ? ReadFully(*links_, header, kLinkHeaderSize)
                                               : static_cast<size_t>(size);
-  const std::string fault = CheckLinkHeader(header, have);
+  const std::string fault = CheckLinkHeader(header, have, &linkLayout_);
   if (!fault.empty()) {
     const std::string file = links_->name();
     links_.reset();
     throw FatalIoError(file, "append to", kExitShortDayData, fault);
   }
   // A partial record at the end (from an interrupted write) is overwritten.
-  linkRecords_ = static_cast<int64_t>((size - kLinkHeaderSize) / kLinkRecordSize);
+  linkRecords_ = static_cast<int64_t>((size - kLinkHeaderSize) / linkLayout_.recordSize());
+  linkPosition_ = -1;
+  return created;
+}
+
+void StatisticsStore::WidenLinks(int year, uint8_t known) {
+  WritePendingLinks();
+  const LinkLayout narrow = linkLayout_;
+  const LinkLayout wide(static_cast<uint8_t>(narrow.groups() | known));
+  const std::string name = YearFileName(year, kLinkExtension);
+  const std::string temporary = name + ".TMP";
+  // Whole records only: a cut one at the end would be overwritten anyway.
+  try {
+    std::unique_ptr<File> file = OpenOrStop(fs_, temporary, OpenMode::kCreateTemporary);
+    uint8_t header[kLinkHeaderSize];
+    EncodeLinkHeader(header, wide);
+    file->Write(reinterpret_cast<const char*>(header), kLinkHeaderSize);
+    links_->Seek(narrow.RecordOffset(1));
+    std::vector<uint8_t> in;
+    for (int64_t next = 0; next < linkRecords_;) {
+      const int64_t count = std::min(kPadChunkRecords, linkRecords_ - next);
+      in.resize(static_cast<size_t>(count) * narrow.recordSize());
+      if (ReadFully(*links_, in.data(), in.size()) != in.size()) {
+        throw FatalIoError(links_->name(), "read", kExitShortDayData,
+                           "the file was cut short while it was rewritten");
+      }
+      encoded_.resize(static_cast<size_t>(count) * wide.recordSize());
+      for (int64_t i = 0; i < count; ++i) {
+        EncodeLinkRecord(DecodeLinkRecord(in.data() + i * narrow.recordSize(), narrow),
+                         encoded_.data() + i * wide.recordSize(), wide);
+      }
+      file->Write(reinterpret_cast<const char*>(encoded_.data()), encoded_.size());
+      next += count;
+    }
+    file->Sync();
+    file->Close();
+    links_.reset();
+    fs_.Rename(temporary, name);
+  } catch (...) {
+    fs_.Remove(temporary);
+    throw;
+  }
+  // The index about to name its records must not outlive the new directory entry.
+  fs_.SyncDirectoryOf(name);
+  links_ = OpenOrStop(fs_, name, OpenMode::kReadWrite);
+  linkLayout_ = wide;
   linkPosition_ = -1;
 }
 
@@ -186,19 +232,20 @@ void StatisticsStore::WriteLinks(const std::vector<LinkFigures>& figures, int64_
   const int64_t start = std::min(first - 1, linkRecords_);
   if (linkPosition_ != start) {
     WritePendingLinks();
-    links_->Seek(LinkRecordOffset(start + 1));
+    links_->Seek(linkLayout_.RecordOffset(start + 1));
   }
+  const size_t recordSize = linkLayout_.recordSize();
   for (int64_t next = start; next < first - 1;) {
     const int64_t count = std::min(kPadChunkRecords, first - 1 - next);
-    linkPending_.resize(linkPending_.size() + static_cast<size_t>(count) * kLinkRecordSize, 0);
+    linkPending_.resize(linkPending_.size() + static_cast<size_t>(count) * recordSize, 0);
     next += count;
     if (linkPending_.size() >= kLinkWriteBytes) WritePendingLinks();
   }
   size_t at = linkPending_.size();
-  linkPending_.resize(at + figures.size() * kLinkRecordSize);
+  linkPending_.resize(at + figures.size() * recordSize);
   for (const LinkFigures& record : figures) {
-    EncodeLinkRecord(record, linkPending_.data() + at);
-    at += kLinkRecordSize;
+    EncodeLinkRecord(record, linkPending_.data() + at, linkLayout_);
+    at += recordSize;
   }
   if (linkPending_.size() >= kLinkWriteBytes) WritePendingLinks();
   linkPosition_ = first - 1 + static_cast<int64_t>(figures.size());
@@ -277,9 +324,16 @@ void StatisticsStore::FlushDay(const std::vector<DayRecord>& records,
     return;
   }
   if (dayData_ && dayDataYear_ != date.year) CloseDayData();
-  if (!dayData_) OpenDayData(date.year);
+  uint8_t known = 0;
+  for (const LinkFigures& f : figures) known |= f.known;
+  // One directory sync for the two files a new year creates.
+  bool created = false;
+  if (!dayData_) created = OpenDayData(date.year, false);
   // Before the records go: a damaged file stops the run with the store as it was.
-  if (!links_) OpenLinks(date.year);
+  if (!links_) created = OpenLinks(date.year, known) || created;
+  // The index about to name the new files must not outlive their directory entries.
+  if (created) fs_.SyncDirectoryOf(dayData_->name());
+  if (!linkLayout_.Carries(known)) WidenLinks(date.year, known);
   const int64_t first = AppendRecords(records, date);
   WriteLinks(figures, first);
 }

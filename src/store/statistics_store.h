@@ -7,6 +7,7 @@
 #include "store/day_record.h"
 #include "store/growing_bytes.h"
 #include "store/link_figures.h"
+#include "store/link_record.h"
 #include "store/system_list.h"
 #include "store/year_index.h"
 #include "text/date.h"
@@ -59,7 +60,7 @@ class StatisticsStore {
   // would give new records the numbers of old days. The data file stays
   // open until the index is saved: a harvest appends thousands of days, and
   // reopening the file for each costs more than the day's records. A new
-  // data file's directory entry is synced as soon as it is created.
+  // data file's directory entry is synced before any index can name it.
   void FlushDay(SystemList& list, const DateTriple& date);
   // The same for a day's records already in address order.
   void FlushDay(const std::vector<DayRecord>& records, const DateTriple& date);
@@ -81,10 +82,17 @@ class StatisticsStore {
   const YearIndex& index() const { return index_; }
 
  private:
-  // Opens the year's day data file for appending after its last whole record.
-  void OpenDayData(int year);
-  // Opens, or creates, the year's link figures file for writing.
-  void OpenLinks(int year);
+  // Opens the year's day data file for appending after its last whole
+  // record; returns whether it was created. A created file's directory
+  // entry is synced unless `syncCreated` leaves that to the caller.
+  bool OpenDayData(int year, bool syncCreated = true);
+  // Opens, or creates, the year's link figures file for writing; a created
+  // one carries the groups `known` marks. Returns whether it was created:
+  // its directory entry is then the caller's to sync.
+  bool OpenLinks(int year, uint8_t known);
+  // Rewrites the open link figures file in a layout that carries `known`
+  // too, under another name and renamed over it.
+  void WidenLinks(int year, uint8_t known);
   // Writes the day's figures for the records numbered from first.
   void WriteLinks(const std::vector<LinkFigures>& figures, int64_t first);
   // Appends the records; returns the number of the first (nothing for none).
@@ -101,6 +109,7 @@ class StatisticsStore {
   int dayDataYear_ = -1;
   int64_t dayDataRecords_ = 0;   // whole records in dayData_
   std::unique_ptr<File> links_;  // open from a flush with figures to the next index save
+  LinkLayout linkLayout_;        // of links_
   int64_t linkRecords_ = 0;      // whole records in links_
   int64_t linkPosition_ = -1;    // the record links_ is positioned before, from 0; -1 unknown
   // Link records not yet written, ending at linkPosition_: a day's records

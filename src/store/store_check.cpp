@@ -157,8 +157,9 @@ class YearChecker {
       have += got;
     }
     links->Close();
-    const std::string fault =
-        CheckLinkHeader(header, size >= kLinkHeaderSize ? have : static_cast<size_t>(size));
+    LinkLayout layout;
+    const std::string fault = CheckLinkHeader(
+        header, size >= kLinkHeaderSize ? have : static_cast<size_t>(size), &layout);
     if (!fault.empty()) {
       Damage& damage = Found(DamageKind::kLinkHeader);
       damage.count = 1;
@@ -167,8 +168,8 @@ class YearChecker {
       return;
     }
     check_.linksRead = true;
-    check_.linkRecords = static_cast<int64_t>((size - kLinkHeaderSize) / kLinkRecordSize);
-    check_.linkPartialBytes = (size - kLinkHeaderSize) % kLinkRecordSize;
+    check_.linkRecords = static_cast<int64_t>((size - kLinkHeaderSize) / layout.recordSize());
+    check_.linkPartialBytes = (size - kLinkHeaderSize) % layout.recordSize();
     check_.linkRecordsPastData = std::max<int64_t>(0, check_.linkRecords - check_.dataRecords);
   }
 

@@ -72,12 +72,12 @@ void StoredLinkReader::BeginYear(int year) {
     uint8_t header[kLinkHeaderSize] = {};
     const size_t have = size >= kLinkHeaderSize ? ReadFully(*file_, header, kLinkHeaderSize)
                                                 : static_cast<size_t>(size);
-    const std::string fault = CheckLinkHeader(header, have);
+    const std::string fault = CheckLinkHeader(header, have, &layout_);
     if (!fault.empty()) {
       Damaged(file_->name(), fault);
       return;
     }
-    held_ = static_cast<int64_t>((size - kLinkHeaderSize) / kLinkRecordSize);
+    held_ = static_cast<int64_t>((size - kLinkHeaderSize) / layout_.recordSize());
     filePosition_ = 0;
   } catch (const FatalIoError& e) {
     Damaged(file_ ? file_->name() : name, e.reason());
@@ -87,12 +87,12 @@ void StoredLinkReader::BeginYear(int year) {
 bool StoredLinkReader::Fill(int64_t first) {
   try {
     if (filePosition_ != first - 1) {
-      file_->Seek(LinkRecordOffset(first));
+      file_->Seek(layout_.RecordOffset(first));
       filePosition_ = first - 1;
     }
     // Reads ahead into the days that follow, never past the records held.
     const int64_t want = std::min(kBlockRecords, held_ - (first - 1));
-    const size_t bytes = static_cast<size_t>(want) * kLinkRecordSize;
+    const size_t bytes = static_cast<size_t>(want) * layout_.recordSize();
     const size_t have = ReadFully(*file_, buffer_.data(), bytes);
     if (have != bytes) {
       Damaged(file_->name(), "the file was cut short while it was read");
@@ -117,8 +117,9 @@ void StoredLinkReader::Read(int64_t first, size_t count, LinkFigures* out) {
     if (number < bufferFirst_ || number >= bufferFirst_ + bufferCount_) {
       if (!Fill(number)) break;
     }
-    out[i] = DecodeLinkRecord(buffer_.data() +
-                              static_cast<size_t>(number - bufferFirst_) * kLinkRecordSize);
+    out[i] = DecodeLinkRecord(
+        buffer_.data() + static_cast<size_t>(number - bufferFirst_) * layout_.recordSize(),
+        layout_);
   }
 }
 

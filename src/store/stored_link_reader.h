@@ -10,6 +10,7 @@
 
 #include "platform/file_system.h"
 #include "store/link_figures.h"
+#include "store/link_record.h"
 
 namespace lumatrak {
 
@@ -48,7 +49,8 @@ class StoredLinkReader {
   std::function<void(const std::string&)> warn_;
   std::set<std::string> warned_;  // files already named in a warning
   std::unique_ptr<File> file_;
-  int64_t held_ = 0;  // whole records in the file when it was opened
+  LinkLayout layout_;  // of the open file
+  int64_t held_ = 0;   // whole records in the file when it was opened
   std::vector<uint8_t> buffer_;
   int64_t bufferFirst_ = 1;   // record number of the buffer's first record
   int64_t bufferCount_ = 0;   // records in the buffer

@@ -53,6 +53,42 @@ TEST(LinkRecordTest, RecordBytesFollowTheDeclaredOrder) {
   EXPECT_EQ(DecodeLinkRecord(record), Counted());
 }
 
+// A file of a log that tells only contacts and files carries only them:
+// version 2, the groups in the header, 13-byte records.
+TEST(LinkRecordTest, NarrowLayoutCarriesOnlyItsGroups) {
+  const LinkLayout narrow(LinkFigures::kContacts | LinkFigures::kFiles);
+  EXPECT_EQ(narrow.recordSize(), 13u);
+  EXPECT_EQ(narrow.RecordOffset(3), 16u + 2 * 13);
+  uint8_t header[kLinkHeaderSize];
+  EncodeLinkHeader(header, narrow);
+  EXPECT_EQ(Bytes(header, kLinkHeaderSize), std::string("LMTRKLNK\x02\x00\x0D\x00\x05\0\0\0", 16));
+  LinkLayout read;
+  EXPECT_EQ(CheckLinkHeader(header, kLinkHeaderSize, &read), "");
+  EXPECT_EQ(read, narrow);
+
+  LinkFigures stored = Counted();
+  stored.known = LinkFigures::kContacts | LinkFigures::kFiles;
+  uint8_t record[kLinkRecordSize] = {};
+  EncodeLinkRecord(stored, record, narrow);
+  EXPECT_EQ(Bytes(record, narrow.recordSize()),
+            std::string("\x05\x01\0\0\0\x07\0\0\0\x08\0\0\0", 13));
+  LinkFigures expected;
+  expected.known = stored.known;
+  expected.contacts = 1;
+  expected.filesSent = 7;
+  expected.filesReceived = 8;
+  EXPECT_EQ(DecodeLinkRecord(record, narrow), expected);
+  // A known bit of a group the file does not carry has no counts to give.
+  record[0] = LinkFigures::kAll;
+  EXPECT_EQ(DecodeLinkRecord(record, narrow), expected);
+
+  // Version 1 is the layout of every group.
+  EncodeLinkHeader(header, LinkLayout(LinkFigures::kAll));
+  EXPECT_EQ(header[8], 1);
+  EXPECT_EQ(CheckLinkHeader(header, kLinkHeaderSize, &read), "");
+  EXPECT_EQ(read, LinkLayout());
+}
+
 TEST(LinkRecordTest, AllZeroRecordKnowsNothing) {
   const uint8_t zeros[kLinkRecordSize] = {};
   EXPECT_EQ(DecodeLinkRecord(zeros), LinkFigures{});
@@ -77,6 +113,7 @@ TEST(LinkRecordTest, DecodeKeepsOnlyKnownGroups) {
 }
 
 TEST(LinkRecordTest, DamagedHeaders) {
+  const LinkLayout kContactsOnly(LinkFigures::kContacts);
   uint8_t good[kLinkHeaderSize];
   EncodeLinkHeader(good);
   const struct {
@@ -85,18 +122,24 @@ TEST(LinkRecordTest, DamagedHeaders) {
     uint8_t value;
     size_t size;
     const char* reason;
+    LinkLayout layout = LinkLayout();  // of the header before the change
   } cases[] = {
       {"empty", kLinkHeaderSize, 0, 0, "ends inside"},
       {"cut", kLinkHeaderSize, 0, kLinkHeaderSize - 1, "ends inside"},
       {"magic", 7, 'X', kLinkHeaderSize, "does not start with LMTRKLNK"},
-      {"version 2", 8, 2, kLinkHeaderSize, "format version 2"},
+      {"version 3", 8, 3, kLinkHeaderSize, "format version 3 is not 1 or 2"},
       {"version 257", 9, 1, kLinkHeaderSize, "format version 257"},
       {"record size", 10, 54, kLinkHeaderSize, "record size 54"},
       {"reserved is not looked at", 12, 7, kLinkHeaderSize, ""},
+      {"version 2, another record size", 10, 53, kLinkHeaderSize, "record size 53 is not 5",
+       kContactsOnly},
+      {"version 2, an unknown group", 12, 0x11, kLinkHeaderSize, "groups 17", kContactsOnly},
+      {"version 2, groups that do not fit the size", 12, 0x05, kLinkHeaderSize,
+       "record size 5 is not 13", kContactsOnly},
   };
   for (const auto& c : cases) {
     uint8_t header[kLinkHeaderSize];
-    EncodeLinkHeader(header);
+    EncodeLinkHeader(header, c.layout);
     if (c.at < kLinkHeaderSize) header[c.at] = c.value;
     const std::string reason = CheckLinkHeader(header, c.size);
     if (*c.reason == '\0') {

@@ -37,19 +37,31 @@ LinkFigures Figures(uint16_t node) {
   return f;
 }
 
-std::string Encoded(const LinkFigures& figures) {
-  uint8_t bytes[kLinkRecordSize];
-  EncodeLinkRecord(figures, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), kLinkRecordSize);
+// Figures of every group, as a log that tells sessions gives them.
+LinkFigures AllFigures(uint16_t node) {
+  LinkFigures f = Figures(node);
+  f.known = LinkFigures::kAll;
+  f.sessionsInOk = node;
+  f.secondsOnline = node;
+  return f;
 }
 
-std::string Header() {
+// The layout of a file made for those figures: they need no more.
+const LinkLayout kNarrow(LinkFigures::kContacts | LinkFigures::kFiles);
+
+std::string Encoded(const LinkFigures& figures, const LinkLayout& layout = kNarrow) {
+  uint8_t bytes[kLinkRecordSize];
+  EncodeLinkRecord(figures, bytes, layout);
+  return std::string(reinterpret_cast<const char*>(bytes), layout.recordSize());
+}
+
+std::string Header(const LinkLayout& layout = kNarrow) {
   uint8_t bytes[kLinkHeaderSize];
-  EncodeLinkHeader(bytes);
+  EncodeLinkHeader(bytes, layout);
   return std::string(reinterpret_cast<const char*>(bytes), kLinkHeaderSize);
 }
 
-const std::string kNotKnown(kLinkRecordSize, '\0');
+const std::string kNotKnown(kNarrow.recordSize(), '\0');
 
 class StoreLinksTest : public ::testing::Test {
  protected:
@@ -69,12 +81,12 @@ class StoreLinksTest : public ::testing::Test {
   }
 
   // The figures file's records, each as its bytes.
-  std::vector<std::string> LinkRecords() const {
+  std::vector<std::string> LinkRecords(const LinkLayout& layout = kNarrow) const {
     const std::string file = fs_.Read(kLinks);
-    EXPECT_EQ(file.substr(0, kLinkHeaderSize), Header());
+    EXPECT_EQ(file.substr(0, kLinkHeaderSize), Header(layout));
     std::vector<std::string> records;
-    for (size_t at = kLinkHeaderSize; at < file.size(); at += kLinkRecordSize) {
-      records.push_back(file.substr(at, kLinkRecordSize));
+    for (size_t at = kLinkHeaderSize; at < file.size(); at += layout.recordSize()) {
+      records.push_back(file.substr(at, layout.recordSize()));
     }
     return records;
   }
@@ -160,7 +172,7 @@ TEST_F(StoreLinksTest, OldStoreExtendedWithFigures) {
 // An interrupted run can leave figures past the day data's end, or a cut
 // record; the next run writes its days' figures over them in place.
 TEST_F(StoreLinksTest, LeftoversOfAnInterruptedRunAreOverwritten) {
-  const std::string stale(kLinkRecordSize, '\x0F');
+  const std::string stale(kNarrow.recordSize(), '\x0F');
   const struct {
     const char* what;
     std::string links;  // after the header
@@ -193,7 +205,7 @@ TEST_F(StoreLinksTest, LeftoversOfAnInterruptedRunAreOverwritten) {
 
 TEST_F(StoreLinksTest, DamagedHeaderStopsBeforeAnythingIsWritten) {
   std::string badVersion = Header();
-  badVersion[8] = 2;
+  badVersion[8] = 3;
   const std::string cases[] = {"", Header().substr(0, 15), "LMTRKLNX" + Header().substr(8),
                                badVersion};
   for (const std::string& links : cases) {
@@ -252,8 +264,14 @@ TEST_F(StoreLinksTest, NewFilesEntryIsSyncedBeforeTheIndexIsReplaced) {
   };
   const auto indexRenamed = at("rename LMTRK94.IDX.TMP LMTRK94.IDX");
   ASSERT_LT(indexRenamed, static_cast<long>(journal.size()));
-  EXPECT_LT(at("rename LMTRK94.LNK.TMP LMTRK94.LNK"), at("sync directory of LMTRK94.LNK"));
-  EXPECT_LT(at("sync directory of LMTRK94.LNK"), indexRenamed);
+  // One directory sync serves the day data file and the figures file.
+  const auto linksRenamed = at("rename LMTRK94.LNK.TMP LMTRK94.LNK");
+  const auto synced =
+      std::find_if(journal.begin() + linksRenamed, journal.end(),
+                   [](const std::string& entry) { return entry.starts_with("sync directory"); }) -
+      journal.begin();
+  EXPECT_LT(at("create LMTRK94.Dat"), linksRenamed);
+  EXPECT_LT(synced, indexRenamed);
 }
 
 // The file is made whole under a temporary name: a fault while creating it
@@ -276,6 +294,61 @@ TEST_F(StoreLinksTest, InterruptedCreationLeavesNoCutHeader) {
     Flush(again, 1, {1}, true);
     again.SaveYearIndex(94);
     EXPECT_EQ(LinkRecords(), (std::vector<std::string>{kNotKnown, Encoded(Figures(1))}))
+        << FileOpName(op);
+  }
+}
+
+// A day that tells more than the file carries (a log of another kind in
+// the same year) has the file rewritten in a layout that carries it: the
+// earlier records keep their figures, pending ones included.
+TEST_F(StoreLinksTest, FiguresOfMoreGroupsWidenTheFile) {
+  const LinkLayout wide;
+  for (const bool saved : {true, false}) {
+    fs_ = MemoryFileSystem();
+    StatisticsStore store(fs_);
+    store.LoadYearIndex(94);
+    Flush(store, 1, {3, 5}, true);
+    if (saved) store.SaveYearIndex(94);
+    store.FlushDay({Record(7)}, {AllFigures(7)}, {1, 2, 94});
+    Flush(store, 3, {9}, true);
+    store.SaveYearIndex(94);
+    EXPECT_EQ(LinkRecords(wide),
+              (std::vector<std::string>{Encoded(Figures(3), wide), Encoded(Figures(5), wide),
+                                        Encoded(AllFigures(7), wide), Encoded(Figures(9), wide)}))
+        << saved;
+    EXPECT_FALSE(fs_.Exists(std::string(kLinks) + ".TMP"));
+  }
+}
+
+// The wider file is made whole under a temporary name: a fault leaves the
+// narrow one as it was, and the next run widens it.
+TEST_F(StoreLinksTest, InterruptedWideningLeavesTheFileAsItWas) {
+  const LinkLayout wide;
+  for (FileOp op : {FileOp::kCreate, FileOp::kWrite, FileOp::kSync, FileOp::kRename}) {
+    fs_ = MemoryFileSystem();
+    {
+      StatisticsStore first(fs_);
+      first.LoadYearIndex(94);
+      Flush(first, 1, {3, 5}, true);
+      first.SaveYearIndex(94);
+    }
+    const std::string narrow = fs_.Read(kLinks);
+    FaultInjectingFileSystem faulty(fs_);
+    StatisticsStore store(faulty);
+    store.LoadYearIndex(94);
+    faulty.Arm({op, faulty.Calls(op) + 1, EIO});
+    EXPECT_THROW(store.FlushDay({Record(7)}, {AllFigures(7)}, {1, 2, 94}), FatalIoError)
+        << FileOpName(op);
+    EXPECT_EQ(fs_.Read(kLinks), narrow) << FileOpName(op);
+    EXPECT_FALSE(fs_.Exists(std::string(kLinks) + ".TMP")) << FileOpName(op);
+
+    StatisticsStore again(fs_);
+    again.LoadYearIndex(94);
+    again.FlushDay({Record(7)}, {AllFigures(7)}, {1, 2, 94});
+    again.SaveYearIndex(94);
+    EXPECT_EQ(LinkRecords(wide),
+              (std::vector<std::string>{Encoded(Figures(3), wide), Encoded(Figures(5), wide),
+                                        Encoded(AllFigures(7), wide)}))
         << FileOpName(op);
   }
 }
@@ -312,7 +385,8 @@ TEST(StoreLinksDiskTest, WrittenAndReadBack) {
   store.SaveYearIndex(94);
   EXPECT_TRUE(testing::FileExists("LMTRK94.LNK"));
   EXPECT_FALSE(testing::FileExists("LMTRK94.LNK.TMP"));
-  EXPECT_EQ(testing::ReadWholeFile("LMTRK94.LNK").size(), kLinkHeaderSize + 2 * kLinkRecordSize);
+  EXPECT_EQ(testing::ReadWholeFile("LMTRK94.LNK").size(),
+            kLinkHeaderSize + 2 * kNarrow.recordSize());
   StoredLinkReader reader(fs, [](const std::string& line) { ADD_FAILURE() << line; });
   reader.BeginYear(94);
   LinkFigures read[2];
