@@ -325,7 +325,7 @@ void StatisticsStore::FlushDay(const std::vector<DayRecord>& records,
   }
   if (dayData_ && dayDataYear_ != date.year) CloseDayData();
   uint8_t known = 0;
-  for (const LinkFigures& f : figures) known |= f.known;
+  for (const LinkFigures& f : figures) known |= f.known & LinkFigures::kAll;
   // One directory sync for the two files a new year creates.
   bool created = false;
   if (!dayData_) created = OpenDayData(date.year, false);

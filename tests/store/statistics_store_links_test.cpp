@@ -320,6 +320,23 @@ TEST_F(StoreLinksTest, FiguresOfMoreGroupsWidenTheFile) {
   }
 }
 
+// Bits no group stands for are not carried: the header names only known
+// groups, so the file reads back.
+TEST_F(StoreLinksTest, UnknownBitsMakeNoUnreadableHeader) {
+  LinkFigures odd = Figures(3);
+  odd.known |= 0xF0;
+  StatisticsStore store(fs_);
+  store.LoadYearIndex(94);
+  store.FlushDay({Record(3)}, {odd}, {1, 1, 94});
+  store.SaveYearIndex(94);
+  EXPECT_EQ(fs_.Read(kLinks).substr(0, kLinkHeaderSize), Header());
+  StoredLinkReader reader(fs_, [](const std::string& line) { ADD_FAILURE() << line; });
+  reader.BeginYear(94);
+  LinkFigures read;
+  reader.Read(1, 1, &read);
+  EXPECT_EQ(read, Figures(3));
+}
+
 // The wider file is made whole under a temporary name: a fault leaves the
 // narrow one as it was, and the next run widens it.
 TEST_F(StoreLinksTest, InterruptedWideningLeavesTheFileAsItWas) {
