@@ -205,7 +205,7 @@ void StatisticsStore::WidenLinks(int year, uint8_t known) {
                            "the file was cut short while it was rewritten");
       }
       encoded_.resize(static_cast<size_t>(count) * wide.recordSize());
-      for (int64_t i = 0; i < count; ++i) {
+      for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
         EncodeLinkRecord(DecodeLinkRecord(in.data() + i * narrow.recordSize(), narrow),
                          encoded_.data() + i * wide.recordSize(), wide);
       }
