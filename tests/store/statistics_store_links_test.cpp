@@ -320,6 +320,25 @@ TEST_F(StoreLinksTest, FiguresOfMoreGroupsWidenTheFile) {
   }
 }
 
+// A file of every group, as the first versions made it for any log, is
+// appended to in its own layout: the narrow one is only for new files.
+TEST_F(StoreLinksTest, AFileOfEveryGroupKeepsItsLayout) {
+  const LinkLayout wide;
+  {
+    StatisticsStore old(fs_);
+    old.LoadYearIndex(94);
+    Flush(old, 1, {1}, false);
+    old.SaveYearIndex(94);
+  }
+  fs_.WriteFile(kLinks, Header(wide) + Encoded(AllFigures(1), wide));
+  StatisticsStore store(fs_);
+  store.LoadYearIndex(94);
+  Flush(store, 2, {3}, true);
+  store.SaveYearIndex(94);
+  EXPECT_EQ(LinkRecords(wide),
+            (std::vector<std::string>{Encoded(AllFigures(1), wide), Encoded(Figures(3), wide)}));
+}
+
 // Bits no group stands for are not carried: the header names only known
 // groups, so the file reads back.
 TEST_F(StoreLinksTest, UnknownBitsMakeNoUnreadableHeader) {
