@@ -46,11 +46,6 @@ class LinkLayout {
   size_t recordSize_ = kLinkRecordSize;
 };
 
-// The byte offset of record `number` (from 1) of a version 1 file.
-constexpr uint64_t LinkRecordOffset(int64_t number) {
-  return kLinkHeaderSize + static_cast<uint64_t>(number - 1) * kLinkRecordSize;
-}
-
 // Version 1 for every group, else version 2.
 void EncodeLinkHeader(uint8_t* out, const LinkLayout& layout = LinkLayout());
 // What is wrong with the first `size` bytes of a file as a header: empty

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -36,6 +37,24 @@ size_t ReadFully(File& file, uint8_t* buffer, size_t n) {
     have += got;
   }
   return have;
+}
+
+// Writes `name` whole under NAME.TMP, syncs it and renames it over `name`:
+// an interrupted run leaves the old file, or none, never a part of the new
+// one. Syncing the directory is the caller's.
+void WriteWholeAndRename(FileSystem& fs, const std::string& name, OpenMode mode,
+                         const std::function<void(File&)>& write) {
+  const std::string temporary = name + ".TMP";
+  try {
+    std::unique_ptr<File> file = OpenOrStop(fs, temporary, mode);
+    write(*file);
+    file->Sync();
+    file->Close();
+    fs.Rename(temporary, name);
+  } catch (...) {
+    fs.Remove(temporary);
+    throw;
+  }
 }
 
 [[noreturn]] void ShortDayData(const std::string& name, const char* operation, int64_t needed,
@@ -152,19 +171,11 @@ bool StatisticsStore::OpenLinks(int year, uint8_t known) {
     // either no file or one whose header reads, never a cut header that
     // would stop every later harvest. It carries only the groups the log
     // tells: a log that tells few figures then stores few bytes.
-    const std::string temporary = name + ".TMP";
     uint8_t header[kLinkHeaderSize];
     EncodeLinkHeader(header, LinkLayout(known));
-    try {
-      std::unique_ptr<File> file = OpenOrStop(fs_, temporary, OpenMode::kCreateTemporary);
-      file->Write(reinterpret_cast<const char*>(header), kLinkHeaderSize);
-      file->Sync();
-      file->Close();
-      fs_.Rename(temporary, name);
-    } catch (...) {
-      fs_.Remove(temporary);
-      throw;
-    }
+    WriteWholeAndRename(fs_, name, OpenMode::kCreateTemporary, [&header](File& file) {
+      file.Write(reinterpret_cast<const char*>(header), kLinkHeaderSize);
+    });
     links_ = OpenOrStop(fs_, name, OpenMode::kReadWrite);
   }
   const uint64_t size = links_->Size();
@@ -188,13 +199,11 @@ void StatisticsStore::WidenLinks(int year, uint8_t known) {
   const LinkLayout narrow = linkLayout_;
   const LinkLayout wide(static_cast<uint8_t>(narrow.groups() | known));
   const std::string name = YearFileName(year, kLinkExtension);
-  const std::string temporary = name + ".TMP";
   // Whole records only: a cut one at the end would be overwritten anyway.
-  try {
-    std::unique_ptr<File> file = OpenOrStop(fs_, temporary, OpenMode::kCreateTemporary);
+  WriteWholeAndRename(fs_, name, OpenMode::kCreateTemporary, [&](File& file) {
     uint8_t header[kLinkHeaderSize];
     EncodeLinkHeader(header, wide);
-    file->Write(reinterpret_cast<const char*>(header), kLinkHeaderSize);
+    file.Write(reinterpret_cast<const char*>(header), kLinkHeaderSize);
     links_->Seek(narrow.RecordOffset(1));
     std::vector<uint8_t> in;
     for (int64_t next = 0; next < linkRecords_;) {
@@ -209,17 +218,11 @@ void StatisticsStore::WidenLinks(int year, uint8_t known) {
         EncodeLinkRecord(DecodeLinkRecord(in.data() + i * narrow.recordSize(), narrow),
                          encoded_.data() + i * wide.recordSize(), wide);
       }
-      file->Write(reinterpret_cast<const char*>(encoded_.data()), encoded_.size());
+      file.Write(reinterpret_cast<const char*>(encoded_.data()), encoded_.size());
       next += count;
     }
-    file->Sync();
-    file->Close();
-    links_.reset();
-    fs_.Rename(temporary, name);
-  } catch (...) {
-    fs_.Remove(temporary);
-    throw;
-  }
+    links_.reset();  // read whole; the new file takes its name
+  });
   // The index about to name its records must not outlive the new directory entry.
   fs_.SyncDirectoryOf(name);
   links_ = OpenOrStop(fs_, name, OpenMode::kReadWrite);
@@ -279,19 +282,11 @@ void StatisticsStore::CloseDayData() {
 void StatisticsStore::SaveYearIndex(int year) {
   CloseDayData();
   const std::string name = YearFileName(year, kIndexExtension);
-  const std::string temporary = name + ".TMP";
   uint8_t bytes[kYearIndexSize];
   index_.Encode(bytes);
-  try {
-    std::unique_ptr<File> file = OpenOrStop(fs_, temporary, OpenMode::kCreate);
-    file->Write(reinterpret_cast<const char*>(bytes), kYearIndexSize);
-    file->Sync();
-    file->Close();
-    fs_.Rename(temporary, name);
-  } catch (...) {
-    fs_.Remove(temporary);
-    throw;
-  }
+  WriteWholeAndRename(fs_, name, OpenMode::kCreate, [&bytes](File& file) {
+    file.Write(reinterpret_cast<const char*>(bytes), kYearIndexSize);
+  });
   fs_.SyncDirectoryOf(name);
   changed_ = false;
 }

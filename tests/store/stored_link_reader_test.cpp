@@ -28,7 +28,7 @@ std::string LinkFile(uint32_t count) {
   auto* bytes = reinterpret_cast<uint8_t*>(file.data());
   EncodeLinkHeader(bytes);
   for (uint32_t k = 1; k <= count; ++k) {
-    EncodeLinkRecord(Numbered(k), bytes + LinkRecordOffset(k));
+    EncodeLinkRecord(Numbered(k), bytes + LinkLayout().RecordOffset(k));
   }
   return file;
 }
